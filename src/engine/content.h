@@ -1,0 +1,115 @@
+// The story as data: the records read from the content files, the loader that validates them
+// while reading, the restoration overlay, and the media manifest with its audio resolver.
+// Records are plain data; once loaded nothing changes them, and keys the game does not know
+// are kept in `extra` so that tools can hand them back untouched.
+#pragma once
+
+#include "engine/readings.h"
+#include "engine/tag_table.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zanto {
+
+// A content or save file that cannot be used; the message names the file and the fault.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One rule comparing a tag with a number or with another tag.
+struct Comparison {
+    std::string origin;     // tag on the left; empty makes the rule pass
+    int64_t operation = 0;  // index into OPERATIONS; outside 0..5 the rule fails
+    std::string target_tag; // tag on the right when not empty
+    int64_t target_value = 0;
+    Json extra = Json::object(); // keys the game does not read
+};
+
+// A switchboard destination of a signal.
+struct Connection {
+    std::optional<int64_t> id; // the overlay's address for this connection
+    std::optional<std::string> name;
+    int64_t required_mask = 0;
+    std::vector<Comparison> comparisons;
+    TagTable tag_changes;
+    int64_t mask = 0;
+    std::string note; // empty: no note
+    std::vector<int64_t> achievements;
+    std::string sound;
+    // What the restoration overlay did to this connection, when it touched it.
+    std::optional<std::vector<Comparison>> original_comparisons;
+    std::optional<TagTable> original_tag_changes;
+    std::optional<bool> restored;
+    std::optional<bool> restoration_companion;
+    std::optional<std::string> restoration_reason;
+    Json extra = Json::object();
+};
+
+// A transmission on the Aether field, or a radio hijack.
+struct Signal {
+    int64_t path_id = 0;
+    int64_t id = -1;
+    bool hijack = false;
+    int64_t asa_mask = 0;
+    std::vector<Comparison> comparisons;
+    TagTable tag_changes;
+    int64_t generated_mask = 0;
+    std::vector<Connection> connections;
+    std::string preferred_connection;
+    std::optional<std::string> user_name;
+    std::optional<std::string> name;
+    std::string soundtrack;
+    std::string note; // empty: no note
+    std::vector<int64_t> achievements;
+    Json extra = Json::object();
+};
+
+// The whole story: game_data.json, with the overlay applied when it was asked for.
+struct GameData {
+    std::vector<Signal> signals;
+    TagTable initial_tags;
+    int64_t initial_mask = 0;
+    std::vector<int64_t> act_tags;
+    std::vector<std::pair<std::string, std::string>> notes; // note key to log text, file order
+    std::vector<std::string> achievement_names;
+    Json manager_extra = Json::object(); // keys of `manager` besides initial_mask
+    Json extra = Json::object();
+
+    // The log text of a note key, or nothing when the story has none.
+    const std::string *note_text(std::string_view key) const;
+};
+
+// media_manifest.json: audio key to a file path relative to the data root.
+struct MediaManifest {
+    std::unordered_map<std::string, std::string> audio;
+};
+
+// Reads game_data.json and, when `restored_content` is true and the file exists,
+// applies restored_content.json from the same folder. Throws ContentError.
+GameData load_game_data(const std::filesystem::path &path, bool restored_content = true);
+
+// Reads media_manifest.json. Throws ContentError.
+MediaManifest load_media_manifest(const std::filesystem::path &path);
+
+// The audio key of a reference: its last path component ("/" or "\"), lower-cased.
+std::string audio_key(std::string_view reference);
+
+// The file a reference names through the manifest, joined to the data root; nothing when
+// the manifest has no (or an empty) entry for its key. Does not test that the file exists.
+std::optional<std::filesystem::path> resolve_audio(const MediaManifest &manifest,
+                                                   const std::filesystem::path &root,
+                                                   std::string_view reference);
+
+// Reads a whole file as parsed JSON whose top level must be an object. Throws ContentError.
+Json read_json_object_file(const std::filesystem::path &path);
+
+} // namespace zanto

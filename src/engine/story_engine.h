@@ -1,0 +1,65 @@
+// One story in progress: which signals are on offer, which radio hijack waits, the tags and
+// mask that the player's choices have moved, and the act the story is in. It knows nothing of
+// screens or sound: the game calls its operations and reads its public fields.
+#pragma once
+
+#include "engine/content.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zanto {
+
+// The most signals on offer at once, one per node slot of the field.
+inline constexpr size_t ACTIVE_LIMIT = 4;
+
+// The six rule operations by index: equal, >=, >, <=, <, not equal.
+inline const std::array<std::function<bool(int64_t, int64_t)>, 6> OPERATIONS = {
+    std::equal_to<int64_t>{},   std::greater_equal<int64_t>{}, std::greater<int64_t>{},
+    std::less_equal<int64_t>{}, std::less<int64_t>{},          std::not_equal_to<int64_t>{}};
+
+// The signal number that stays on the field when the story passes an act.
+inline constexpr int64_t ACT_SURVIVOR_ID = 64;
+
+class StoryEngine {
+public:
+    // Builds the engine on loaded content and starts a fresh story at once.
+    explicit StoryEngine(const GameData &data);
+
+    // Starts a new story from the content's initial values.
+    void reset();
+    // Whether every rule passes (rules without an origin are skipped).
+    bool compare(const std::vector<Comparison> &rules) const;
+    // Whether a signal's mask bits are all set and its rules pass.
+    bool is_signal_available(const Signal &signal) const;
+    // Passes at most one act, then activates signals and queues a hijack.
+    void refresh();
+
+    const GameData &data;                  // the content, shared with the game and never changed
+    int64_t mask = 0;                      // the story's bit set, only ever ORed with more bits
+    TagTable tags;                         // the story's counters
+    std::set<int64_t> consumed;            // path ids used up for this story
+    std::vector<const Signal *> active;    // signals on offer, in order of activation
+    std::vector<std::string> notes;        // collected note keys, first arrival first
+    std::vector<int64_t> achievements;     // collected achievement numbers, first arrival first
+    int64_t act_index = 0;                 // acts passed
+    bool game_over = false;                // the last act has been passed
+    const Signal *queued_hijack = nullptr; // the hijack waiting to play, or playing
+    std::optional<Connection> last_connection; // the connection that finished last
+
+    // Steps of the story transactions, open to the author's tools and tests.
+    // The act step of refresh.
+    void _advance_act();
+    // Marks a signal's path used up, takes it off the field and the queue, and refreshes.
+    void _consume(const Signal &signal);
+
+private:
+    // Whether a path id is on the field now.
+    bool is_active(int64_t path_id) const;
+};
+
+} // namespace zanto

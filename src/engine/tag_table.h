@@ -1,0 +1,48 @@
+// The story's named counters. Tags keep the order in which they first appeared, because the
+// save file and the author's tools list them that way; a name never seen reads as 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zanto {
+
+class TagTable {
+public:
+    using Entry = std::pair<std::string, int64_t>;
+
+    // The value of a tag, 0 when the table does not hold it.
+    int64_t get(std::string_view name) const;
+    // Sets a tag, appending it at the end when it is new.
+    void set(const std::string &name, int64_t value);
+    // Adds an amount to a tag (wrapping in two's complement), creating it at the end if new.
+    void add(const std::string &name, int64_t amount);
+    // Whether the table holds the tag at all.
+    bool contains(std::string_view name) const;
+    // The tags in table order.
+    const std::vector<Entry> &entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+
+    bool operator==(const TagTable &other) const { return entries_ == other.entries_; }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
+    int64_t *find(std::string_view name);
+
+    std::vector<Entry> entries_; // tags in order of first appearance
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>
+        index_; // tag name to its place in entries_
+};
+
+} // namespace zanto

@@ -1,0 +1,198 @@
+#include "engine/story_engine.h"
+#include "support/story_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zanto {
+namespace {
+
+using testing::story_from_json;
+
+std::vector<int64_t> active_paths(const StoryEngine &engine) {
+    std::vector<int64_t> paths;
+    for (const Signal *signal : engine.active)
+        paths.push_back(signal->path_id);
+    return paths;
+}
+
+const Signal &signal_with_path(const GameData &data, int64_t path_id) {
+    for (const Signal &signal : data.signals)
+        if (signal.path_id == path_id)
+            return signal;
+    throw std::logic_error("no such signal");
+}
+
+struct RuleCase {
+    const char *name;
+    const char *rule;
+    bool passes;
+};
+
+class Compare : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Compare, EvaluatesOneRuleAgainstTheTags) {
+    const GameData data = story_from_json(std::string(R"({"signals": [], "initial_tags":
+        {"three": 3, "five": 5, "big": 9223372036854775807}})"));
+    const StoryEngine engine(data);
+    const GameData rule_data = story_from_json(std::string(R"({"signals": [{"path_id": 1,
+        "comparisons": [)") + GetParam().rule + "]}], \"initial_tags\": {}}");
+    EXPECT_EQ(engine.compare(rule_data.signals[0].comparisons), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Compare,
+    ::testing::Values(
+        RuleCase{"NoOriginPassesEvenWithBadOperation", R"({"operation": 9})", true},
+        RuleCase{"NullOrigin", R"({"origin": null, "operation": -1})", true},
+        RuleCase{"EmptyOrigin", R"({"origin": "", "operation": 6})", true},
+        RuleCase{"OperationSixFails", R"({"origin": "three", "operation": 6})", false},
+        RuleCase{"OperationMinusOneFails", R"({"origin": "three", "operation": -1})", false},
+        RuleCase{"EqualToValue", R"({"origin": "three", "target_tag": "", "target_value": 3})",
+                 true},
+        RuleCase{"DefaultOperationIsEqual", R"({"origin": "three", "target_value": 4})", false},
+        RuleCase{"UnknownTagReadsZero", R"({"origin": "nothing", "operation": 0})", true},
+        RuleCase{"GreaterOrEqual", R"({"origin": "three", "operation": 1, "target_value": 3})",
+                 true},
+        RuleCase{"Greater", R"({"origin": "three", "operation": 2, "target_value": 3})", false},
+        RuleCase{"LessOrEqual", R"({"origin": "three", "operation": 3, "target_value": 3})", true},
+        RuleCase{"Less", R"({"origin": "three", "operation": 4, "target_tag": "five"})", true},
+        RuleCase{"NotEqual", R"({"origin": "five", "operation": 5, "target_tag": "three"})", true},
+        RuleCase{"TargetTagBeatsTargetValue",
+                 R"({"origin": "three", "target_tag": "five", "target_value": 3})", false},
+        RuleCase{"UnknownTargetTagReadsZero",
+                 R"({"origin": "three", "operation": 2, "target_tag": "nothing"})", true},
+        RuleCase{"OperationAsText", R"({"origin": "big", "operation": "2", "target_value": 0})",
+                 true},
+        RuleCase{"SecondRuleFails",
+                 R"({"origin": "three", "target_value": 3}, {"origin": "five", "target_value": 3})",
+                 false}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(Availability, NeedsEveryMaskBitBeforeTheRules) {
+    const GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1},
+        {"path_id": 2, "asa_mask": 6},
+        {"path_id": 3, "asa_mask": 2, "comparisons": [{"origin": "a", "target_value": 1}]},
+        {"path_id": 4, "asa_mask": -1}],
+      "initial_tags": {"a": 1}, "manager": {"initial_mask": 3}})");
+    const StoryEngine engine(data);
+    EXPECT_TRUE(engine.is_signal_available(data.signals[0]));
+    EXPECT_FALSE(engine.is_signal_available(data.signals[1])) << "bit 4 is missing";
+    EXPECT_TRUE(engine.is_signal_available(data.signals[2]));
+    EXPECT_FALSE(engine.is_signal_available(data.signals[3]));
+}
+
+TEST(Refresh, FifthSignalWaitsForRoom) {
+    const GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1}, {"path_id": 2}, {"path_id": 3}, {"path_id": 4}, {"path_id": 5}],
+      "initial_tags": {}})");
+    StoryEngine engine(data);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 4}));
+    engine._consume(signal_with_path(data, 2));
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 3, 4, 5}));
+    EXPECT_EQ(engine.consumed, (std::set<int64_t>{2}));
+}
+
+TEST(Refresh, HijackQueuesBehindFourActiveAndHoldsBackLaterSignals) {
+    const GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1}, {"path_id": 2}, {"path_id": 3}, {"path_id": 4}, {"path_id": 5},
+        {"path_id": 9, "hijack": true}, {"path_id": 6}],
+      "initial_tags": {}})");
+    StoryEngine engine(data);
+    ASSERT_NE(engine.queued_hijack, nullptr);
+    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 4}));
+    engine._consume(signal_with_path(data, 1));
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3, 4})) << "nothing activates";
+    engine._consume(signal_with_path(data, 9));
+    EXPECT_EQ(engine.queued_hijack, nullptr);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3, 4, 5}));
+}
+
+TEST(Refresh, SignalsBeforeAQueuedHijackStillActivate) {
+    const GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1}, {"path_id": 9, "hijack": 1}, {"path_id": 2}],
+      "initial_tags": {}})");
+    StoryEngine engine(data);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
+    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+}
+
+TEST(Refresh, SharedPathIdIsOneSignal) {
+    const GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1, "name": "a"}, {"path_id": 1, "name": "b"}, {"path_id": 2}],
+      "initial_tags": {}})");
+    StoryEngine engine(data);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2}));
+    engine._consume(data.signals[0]);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2})) << "the twin is consumed too";
+}
+
+const char *const ACTS = R"({"signals": [
+    {"path_id": 1, "id": 64}, {"path_id": 2, "id": 7}, {"path_id": 3},
+    {"path_id": 4, "asa_mask": 1}, {"path_id": 5, "asa_mask": 1, "hijack": true}],
+  "initial_tags": {}, "act_tags": [1, 2, 4]})";
+
+TEST(ActStep, PassesOneActPerRefreshKeepingSignal64) {
+    const GameData data = story_from_json(ACTS);
+    StoryEngine engine(data);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3}));
+    engine.mask = 1 | 2; // two thresholds met at once
+    engine._consume(signal_with_path(data, 3));
+    EXPECT_EQ(engine.act_index, 1);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 4}))
+        << "id 64 survives, id 7 is consumed, new signals activate in the same refresh";
+    EXPECT_TRUE(engine.consumed.count(2));
+    EXPECT_EQ(engine.queued_hijack->path_id, 5);
+    engine.refresh();
+    EXPECT_EQ(engine.act_index, 2) << "the second act passes at the next refresh";
+    EXPECT_FALSE(engine.game_over);
+}
+
+TEST(ActStep, LastActEndsTheStoryForGood) {
+    const GameData data = story_from_json(ACTS);
+    StoryEngine engine(data);
+    engine.act_index = 2;
+    engine.mask = 4;
+    engine.refresh();
+    EXPECT_TRUE(engine.game_over);
+    EXPECT_EQ(engine.act_index, 3);
+    EXPECT_TRUE(engine.active.empty());
+    engine.mask = -1;
+    engine.refresh();
+    EXPECT_TRUE(engine.active.empty());
+    EXPECT_EQ(engine.queued_hijack, nullptr);
+}
+
+TEST(ActStep, ZeroThresholdPassesAtOnceAndEmptyActsNeverEnd) {
+    const GameData zero = story_from_json(R"({"signals": [{"path_id": 1}], "initial_tags": {},
+        "act_tags": [0, 8]})");
+    const StoryEngine passed(zero);
+    EXPECT_EQ(passed.act_index, 1);
+    EXPECT_EQ(active_paths(passed), (std::vector<int64_t>{1}));
+
+    const GameData endless = story_from_json(R"({"signals": [], "initial_tags": {}})");
+    StoryEngine engine(endless);
+    engine.mask = -1;
+    engine.refresh();
+    EXPECT_FALSE(engine.game_over);
+}
+
+TEST(Reset, StartsOverFromTheContent) {
+    const GameData data = story_from_json(R"({"signals": [{"path_id": 1, "asa_mask": 2}],
+        "initial_tags": {"b": 2, "a": 1}, "manager": {"initial_mask": 2}, "act_tags": [16]})");
+    StoryEngine engine(data);
+    engine.tags.add("a", 5);
+    engine.tags.add("new", 1);
+    engine.notes.push_back("n");
+    engine._consume(data.signals[0]);
+    engine.reset();
+    EXPECT_EQ(engine.mask, 2);
+    EXPECT_EQ(engine.tags, data.initial_tags);
+    EXPECT_TRUE(engine.consumed.empty());
+    EXPECT_TRUE(engine.notes.empty());
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
+}
+
+} // namespace
+} // namespace zanto
