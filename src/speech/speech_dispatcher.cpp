@@ -1,0 +1,231 @@
+#include "speech/speech_dispatcher.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <libspeechd.h>
+
+namespace zanto {
+
+namespace {
+
+constexpr const char *CLIENT_NAME = "zanto";
+constexpr const char *CONNECTION_NAME = "screen_reader";
+
+// One text for the daemon, and whether this game's earlier speech must be cancelled first.
+struct Utterance {
+    std::string text;
+    bool cancel_first = false;
+};
+
+enum class Link { connecting, open, silent };
+
+// libspeechd writes to its socket with plain write(): once the daemon has gone, a write would
+// raise SIGPIPE and end the whole game. On the worker the signal is blocked, so the write just
+// fails.
+void block_broken_pipe_signal() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+SPDConnection *open_connection(std::string socket_path) {
+    char *error = nullptr;
+    SPDConnection *connection = nullptr;
+    if (socket_path.empty()) {
+        const int autospawn = 1;
+        connection = spd_open2(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, nullptr,
+                               autospawn, &error);
+    } else {
+        SPDConnectionAddress address{};
+        address.method = SPD_METHOD_UNIX_SOCKET;
+        address.unix_socket_name = socket_path.data();
+        connection =
+            spd_open2(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, &address, 0, &error);
+    }
+    std::free(error);
+    return connection;
+}
+
+// A daemon that rejects one text stays usable; one that hung up does not.
+bool still_connected(const SPDConnection *connection) {
+    pollfd socket{connection->socket, POLLRDHUP, 0};
+    if (poll(&socket, 1, 0) < 0) {
+        return false;
+    }
+    return (socket.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+bool deliver(SPDConnection *connection, const Utterance &utterance) {
+    if (utterance.cancel_first && spd_cancel(connection) != 0) {
+        return false;
+    }
+    return spd_say(connection, SPD_TEXT, utterance.text.c_str()) >= 0;
+}
+
+} // namespace
+
+// What the output and its worker share. Every field is guarded by the mutex.
+struct SpeechDispatcherOutput::Mailbox {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> waiting; // texts not yet handed to the daemon, oldest first
+    bool cancel_first = false;       // the next text must cut off this game's speech
+    Link link = Link::connecting;    // state of the connection as the output sees it
+    bool closing = false;            // the output is going away; the worker winds up
+    bool finished = false;           // the worker has let go of the connection
+    int socket = -1; // the connection's socket while open, so a stalled daemon can be cut off
+
+    // Worker: keeps a fresh connection unless the output stopped waiting for it.
+    bool adopt(const SPDConnection *connection) {
+        std::lock_guard lock(mutex);
+        const bool wanted = link == Link::connecting && connection != nullptr;
+        link = wanted ? Link::open : Link::silent;
+        socket = wanted ? connection->socket : -1;
+        changed.notify_all();
+        return wanted;
+    }
+
+    // Output: waits for the worker's connection; after the limit the output is silent.
+    void await_link(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, limit, [this] { return link != Link::connecting; });
+        if (link == Link::connecting) {
+            link = Link::silent;
+        }
+    }
+
+    bool is_open() {
+        std::lock_guard lock(mutex);
+        return link == Link::open;
+    }
+
+    bool post(const std::string &text, bool interrupt) {
+        std::lock_guard lock(mutex);
+        if (link != Link::open || text.empty()) {
+            return false;
+        }
+        if (interrupt) {
+            waiting.clear();
+            cancel_first = true;
+        } else if (waiting.size() >= WAITING_LIMIT) {
+            return false;
+        }
+        waiting.push_back(text);
+        changed.notify_all();
+        return true;
+    }
+
+    // Worker: the next text to say, or nothing once the output is closing.
+    std::optional<Utterance> next() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return closing || !waiting.empty(); });
+        if (closing) {
+            return std::nullopt;
+        }
+        Utterance next{std::move(waiting.front()), cancel_first};
+        waiting.pop_front();
+        cancel_first = false;
+        return next;
+    }
+
+    void lose_connection() {
+        std::lock_guard lock(mutex);
+        link = Link::silent;
+        waiting.clear();
+    }
+
+    // Worker: takes the socket back before the connection is closed and its number reused.
+    void withdraw_socket() {
+        std::lock_guard lock(mutex);
+        socket = -1;
+    }
+
+    void finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+    }
+
+    void close() {
+        std::lock_guard lock(mutex);
+        closing = true;
+        changed.notify_all();
+    }
+
+    bool await_finish(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [this] { return finished; });
+    }
+
+    // Output: ends the worker's wait for a daemon that stopped answering.
+    void cut_off() {
+        std::lock_guard lock(mutex);
+        if (socket >= 0) {
+            shutdown(socket, SHUT_RDWR);
+        }
+    }
+
+    void serve(SPDConnection *connection) {
+        while (const std::optional<Utterance> utterance = next()) {
+            if (!deliver(connection, *utterance) && !still_connected(connection)) {
+                lose_connection();
+                return;
+            }
+        }
+        // Quitting: what this game still has queued or is saying stops with it.
+        spd_cancel(connection);
+    }
+
+    static void run(std::shared_ptr<Mailbox> mailbox, std::string socket_path) {
+        block_broken_pipe_signal();
+        SPDConnection *connection = open_connection(std::move(socket_path));
+        if (mailbox->adopt(connection)) {
+            mailbox->serve(connection);
+            mailbox->withdraw_socket();
+        }
+        if (connection != nullptr) {
+            spd_close(connection);
+        }
+        mailbox->finish();
+    }
+};
+
+SpeechDispatcherOutput::SpeechDispatcherOutput(SpeechDispatcherSettings settings)
+    : mailbox_(std::make_shared<Mailbox>()), close_limit_(settings.close_limit) {
+    worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path));
+    mailbox_->await_link(settings.connect_limit);
+}
+
+SpeechDispatcherOutput::~SpeechDispatcherOutput() {
+    mailbox_->close();
+    if (!mailbox_->await_finish(close_limit_)) {
+        mailbox_->cut_off();
+        if (!mailbox_->await_finish(close_limit_)) {
+            // Still waiting for the daemon to greet us: the worker keeps its share of the
+            // mailbox and closes the connection itself whenever the daemon answers.
+            worker_.detach();
+            return;
+        }
+    }
+    worker_.join();
+}
+
+bool SpeechDispatcherOutput::can_speak() const {
+    return mailbox_->is_open();
+}
+
+bool SpeechDispatcherOutput::speak(const std::string &text, bool interrupt) {
+    return mailbox_->post(text, interrupt);
+}
+
+} // namespace zanto
