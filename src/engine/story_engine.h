@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/content.h"
+#include "engine/save_record.h"
 
 #include <array>
 #include <functional>
@@ -25,6 +26,12 @@ inline const std::array<std::function<bool(int64_t, int64_t)>, 6> OPERATIONS = {
 // The signal number that stays on the field when the story passes an act.
 inline constexpr int64_t ACT_SURVIVOR_ID = 64;
 
+// A transaction that the story cannot run in its present state; nothing was changed.
+class TransactionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class StoryEngine {
 public:
     // Builds the engine on loaded content and starts a fresh story at once.
@@ -38,6 +45,28 @@ public:
     bool is_signal_available(const Signal &signal) const;
     // Passes at most one act, then activates signals and queues a hijack.
     void refresh();
+
+    // Story transactions, called by the game as the player intercepts, connects and listens.
+    // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
+    // hijack's copies also carry its generated mask. Changes nothing.
+    std::vector<Connection> eligible_connections(const Signal &signal) const;
+    // Accepts an interception: adds the signal's tag changes, then lists its eligible connections.
+    std::vector<Connection> begin_normal_signal(const Signal &signal);
+    // Abandons an accepted interception: takes the signal's tag changes back.
+    void cancel_normal_signal(const Signal &signal);
+    // Records a hijack's note and achievements as its broadcast starts.
+    void begin_hijack(const Signal &signal);
+    // Completes a hijack that lists no connections; throws TransactionError for one that does.
+    void finish_hijack_without_connection(const Signal &signal);
+    // Completes a signal through one of the connection copies handed out for it.
+    void finish_connection(const Signal &signal, const Connection &connection, bool hijack);
+    // Records a connection's note and achievements as its conversation starts.
+    void record_connection_rewards(const Connection &connection);
+
+    // The story state as the save file holds it. Changes nothing.
+    SaveRecord to_save() const;
+    // Replaces the story state with a saved one (over the content's initial tags) and refreshes.
+    void load_save(const SaveRecord &payload);
 
     const GameData &data;                  // the content, shared with the game and never changed
     int64_t mask = 0;                      // the story's bit set, only ever ORed with more bits
@@ -56,10 +85,20 @@ public:
     void _advance_act();
     // Marks a signal's path used up, takes it off the field and the queue, and refreshes.
     void _consume(const Signal &signal);
+    // Adds an item's tag changes times a multiplier (1, or -1 to take them back).
+    void _apply_tag_changes(const Signal &signal, int64_t multiplier = 1);
+    void _apply_tag_changes(const Connection &connection, int64_t multiplier = 1);
+    // Appends an item's note, then its achievements, leaving out those already collected.
+    void _record_rewards(const Signal &signal);
+    void _record_rewards(const Connection &connection);
 
 private:
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
+    // Adds a table of tag changes times a multiplier.
+    void add_tag_changes(const TagTable &changes, int64_t multiplier);
+    // Appends a note and achievement numbers that are not collected yet.
+    void record_rewards(const std::string &note, const std::vector<int64_t> &numbers);
 };
 
 } // namespace zanto
