@@ -1,0 +1,269 @@
+#include "engine/save_record.h"
+#include "engine/story_engine.h"
+#include "support/story_fixture.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace zanto {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::story_from_json;
+using testing::TempDir;
+
+std::string file_bytes(const std::filesystem::path &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::vector<int64_t> active_paths(const StoryEngine &engine) {
+    std::vector<int64_t> paths;
+    for (const Signal *signal : engine.active)
+        paths.push_back(signal->path_id);
+    return paths;
+}
+
+const char *const STORY = R"({"signals": [
+    {"path_id": 1}, {"path_id": 2, "asa_mask": 1}, {"path_id": 3},
+    {"path_id": 9, "hijack": true, "asa_mask": 2}],
+  "initial_tags": {"trust": 0, "fear": 3}, "manager": {"initial_mask": 1}, "act_tags": [64, 128]})";
+
+class SaveGame : public ::testing::Test {
+protected:
+    // The state that the golden file holds, with non-ASCII names and an out-of-order consumption.
+    void play_to_golden_state() {
+        engine.mask = static_cast<int64_t>((uint64_t{1} << 63) | 6);
+        engine.tags.set("trust", 7);
+        engine.tags.set("café", 2);
+        engine.tags.set("static", -1);
+        for (const int64_t path_id : {12, 3, 7})
+            engine.consumed.insert(path_id);
+        engine.notes = {"harbour", "café", "radio\U0001F4FB"};
+        engine.achievements = {5, 3};
+        engine.act_index = 1;
+    }
+
+    std::string golden() const {
+        return file_bytes(std::filesystem::path(ZANTO_TEST_FIXTURES) / "save_golden.json");
+    }
+
+    const GameData data = story_from_json(STORY);
+    StoryEngine engine{data};
+    TempDir dir;
+};
+
+TEST_F(SaveGame, TextMatchesTheGoldenFileByteForByte) {
+    play_to_golden_state();
+    EXPECT_EQ(save_text(engine.to_save()), golden());
+
+    const std::filesystem::path file = dir.path() / "new" / "folders" / SAVE_FILE_NAME;
+    EXPECT_EQ(write_save_file(file, engine), std::nullopt);
+    EXPECT_EQ(file_bytes(file), golden()) << "the writer creates the folders and writes the text";
+}
+
+TEST_F(SaveGame, EmptyCollectionsStayOnTheirMembersLine) {
+    const GameData empty = story_from_json(R"({"signals": [], "initial_tags": {}})");
+    const StoryEngine fresh(empty);
+    EXPECT_EQ(save_text(fresh.to_save()), "{\n"
+                                          "  \"mask\": 0,\n"
+                                          "  \"tags\": {},\n"
+                                          "  \"consumed\": [],\n"
+                                          "  \"notes\": [],\n"
+                                          "  \"achievements\": [],\n"
+                                          "  \"act_index\": 0,\n"
+                                          "  \"game_over\": false\n"
+                                          "}");
+}
+
+TEST_F(SaveGame, WrittenFileLoadsBackToTheSameStory) {
+    play_to_golden_state();
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    ASSERT_EQ(write_save_file(file, engine), std::nullopt);
+    StoryEngine loaded(data);
+    EXPECT_EQ(read_save_file(file, loaded), std::nullopt);
+    EXPECT_EQ(loaded.to_save(), engine.to_save());
+}
+
+TEST_F(SaveGame, EmptyRecordStartsFromMaskZeroNotTheInitialMask) {
+    engine.tags.set("trust", 5);
+    engine.consumed.insert(1);
+    engine.load_save(read_save_record(Json::object()));
+    EXPECT_EQ(engine.mask, 0);
+    EXPECT_EQ(engine.tags, data.initial_tags);
+    EXPECT_TRUE(engine.consumed.empty());
+    EXPECT_EQ(engine.act_index, 0);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 3})) << "refreshed; 2 needs bit 1";
+}
+
+TEST_F(SaveGame, LoadLaysSavedTagsOverTheInitialOnes) {
+    engine.last_connection = Connection{};
+    engine.load_save(read_save_record(Json::parse(R"({"mask": "2",
+        "tags": {"extra": 1, "fear": 2.9, "later": true},
+        "consumed": [3, "1", 3], "notes": ["n", "n"], "achievements": [4, 4.0],
+        "act_index": 0, "game_over": "false", "unknown": [1]})")));
+    EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{
+                                         {"trust", 0}, {"fear", 2}, {"extra", 1}, {"later", 1}}));
+    EXPECT_EQ(engine.consumed, (std::set<int64_t>{1, 3}));
+    EXPECT_EQ(engine.notes, (std::vector<std::string>{"n", "n"})) << "hand-edited twins stay";
+    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{4, 4}));
+    EXPECT_TRUE(engine.game_over) << "the text \"false\" is true";
+    EXPECT_FALSE(engine.last_connection.has_value());
+}
+
+TEST_F(SaveGame, LoadRebuildsTheActiveListAndTheQueuedHijack) {
+    engine.load_save(read_save_record(Json::parse(R"({"mask": 3, "consumed": [1]})")));
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3}));
+    ASSERT_NE(engine.queued_hijack, nullptr);
+    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+
+    engine.load_save(read_save_record(Json::parse(R"({"mask": 3, "game_over": true})")));
+    EXPECT_TRUE(engine.active.empty());
+    EXPECT_EQ(engine.queued_hijack, nullptr);
+}
+
+TEST_F(SaveGame, PendingLastActEndsTheLoadedStoryAtOnce) {
+    engine.load_save(read_save_record(Json::parse(R"({"mask": 192, "act_index": 1})")));
+    EXPECT_TRUE(engine.game_over);
+    EXPECT_EQ(engine.act_index, 2);
+    EXPECT_TRUE(engine.active.empty());
+}
+
+TEST_F(SaveGame, MissingFileIsNoSavedGame) {
+    EXPECT_EQ(read_save_file(dir.path() / SAVE_FILE_NAME, engine), "No saved game found.");
+}
+
+struct BadSave {
+    const char *name;
+    std::string contents;
+    const char *fault; // what the message must name
+};
+
+class UnloadableSave : public SaveGame, public ::testing::WithParamInterface<BadSave> {};
+
+TEST_P(UnloadableSave, IsReportedAndChangesNothing) {
+    engine.tags.set("trust", 4);
+    const SaveRecord before = engine.to_save();
+    const auto message = read_save_file(dir.write(SAVE_FILE_NAME, GetParam().contents), engine);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, StartsWith("Could not load save: "));
+    EXPECT_THAT(*message, HasSubstr(GetParam().fault));
+    EXPECT_EQ(engine.to_save(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnloadableSave,
+    ::testing::Values(BadSave{"EmptyArray", "[]", "not a JSON object"},
+                      BadSave{"NotJson", "{\"mask\": 1", "JSON"},
+                      BadSave{"NotUtf8", "{\"notes\": [\"caf\xe9\"]}", "UTF-8"},
+                      BadSave{"MaskText", R"({"mask": "lots"})", "mask"},
+                      BadSave{"MaskNull", R"({"mask": null})", "mask"},
+                      BadSave{"ActIndexTooBig", R"({"act_index": 1e30})", "act_index"},
+                      BadSave{"TagsArray", R"({"tags": []})", "tags"},
+                      BadSave{"TagValueText", R"({"tags": {"a": "many"}})", "tags.a"},
+                      BadSave{"ConsumedObject", R"({"consumed": {}})", "consumed"},
+                      BadSave{"ConsumedEntryNull", R"({"consumed": [1, null]})", "consumed[1]"},
+                      BadSave{"AchievementText", R"({"achievements": ["3x"]})", "achievements[0]"},
+                      BadSave{"NoteNumber", R"({"notes": ["a", 3]})", "notes[1]"},
+                      BadSave{"NotesText", R"({"notes": "a"})", "notes"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(SaveGame, FolderInPlaceOfTheFileCannotBeLoaded) {
+    std::filesystem::create_directory(dir.path() / SAVE_FILE_NAME);
+    const auto message = read_save_file(dir.path() / SAVE_FILE_NAME, engine);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, StartsWith("Could not load save: "));
+}
+
+TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
+    play_to_golden_state();
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    ASSERT_EQ(write_save_file(file, engine), std::nullopt);
+
+    engine.notes.push_back("one more");
+    size_t calls = 0;
+    const ChunkWriter disk_fills_up = [&calls](int fd, const char *bytes, size_t size) {
+        if (calls++ == 0)
+            return system_write(fd, bytes, std::min<size_t>(size, 40));
+        errno = ENOSPC;
+        return ssize_t{-1};
+    };
+    const auto message = write_save_file(file, engine, disk_fills_up);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, StartsWith("Could not save: "));
+    EXPECT_THAT(*message, HasSubstr("No space left on device"));
+    EXPECT_EQ(file_bytes(file), golden());
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{SAVE_FILE_NAME})
+        << "the half-written temporary file is removed";
+
+    EXPECT_EQ(write_save_file(file, engine), std::nullopt) << "the next save tries again";
+    EXPECT_THAT(file_bytes(file), HasSubstr("one more"));
+}
+
+TEST_F(SaveGame, FolderThatCannotBeCreatedIsReported) {
+    const std::filesystem::path blocker = dir.write("not-a-folder", "plain file");
+    const auto message = write_save_file(blocker / "ZANTO Skelda Port" / SAVE_FILE_NAME, engine);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, StartsWith("Could not save: "));
+    EXPECT_EQ(file_bytes(blocker), "plain file");
+}
+
+struct PlaceCase {
+    const char *name;
+    bool packaged;
+    std::map<std::string, std::string> environment;
+    std::filesystem::path expected; // relative paths are taken from the working directory
+};
+
+class SaveFilePlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SaveFilePlace, FollowsTheBuildAndTheEnvironment) {
+    const auto &variables = GetParam().environment;
+    const Environment environment = [&variables](const char *name) -> std::optional<std::string> {
+        const auto found = variables.find(name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    };
+    std::filesystem::path expected = GetParam().expected;
+    if (expected.is_relative())
+        expected = std::filesystem::current_path() / expected;
+    EXPECT_EQ(save_file_path(GetParam().packaged, "/opt/zanto/zanto_port", environment), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFilePlace,
+                         ::testing::Values(PlaceCase{"InPlace",
+                                                     false,
+                                                     {{"LOCALAPPDATA", "/data"}},
+                                                     "/opt/zanto/zanto_port/savegame.json"},
+                                           PlaceCase{
+                                               "LocalAppData",
+                                               true,
+                                               {{"LOCALAPPDATA", "/data"}, {"HOME", "/home/ada"}},
+                                               "/data/ZANTO Skelda Port/savegame.json"},
+                                           PlaceCase{"EmptyLocalAppDataIsTheWorkingDirectory",
+                                                     true,
+                                                     {{"LOCALAPPDATA", ""}, {"HOME", "/home/ada"}},
+                                                     "ZANTO Skelda Port/savegame.json"},
+                                           PlaceCase{"HomeWithoutLocalAppData",
+                                                     true,
+                                                     {{"HOME", "/home/ada"}},
+                                                     "/home/ada/ZANTO Skelda Port/savegame.json"}),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace zanto
