@@ -1,0 +1,377 @@
+#include "game/canvas.h"
+
+#include <SDL2/SDL2_gfxPrimitives.h>
+#include <SDL2/SDL_image.h>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "game/canvas_fonts.h"
+
+namespace zanto {
+namespace {
+
+// Enough for a dozen full screens of text (a busy screen holds about 0.3 MiB of rendered
+// lines), yet small beside the backgrounds' 9 MiB, whatever lengths the texts have.
+constexpr std::size_t TEXT_CACHE_BYTES = 4 * 1024 * 1024;
+
+struct FontSpec {
+    std::string_view family;
+    int size;
+    bool bold;
+};
+constexpr FontSpec FONT{"segoeui", 24, false};
+constexpr FontSpec SMALL{"segoeui", 18, false};
+constexpr FontSpec TINY{"consolas", 14, false};
+constexpr FontSpec TITLE_FONT{"segoeui", 64, true};
+constexpr FontSpec HEADING{"segoeui", 34, true};
+
+// Layout of the kit, in canvas pixels.
+constexpr SDL_Point TITLE_POS{40, 24};
+constexpr SDL_Point SUBTITLE_POS{42, 67};
+constexpr int RULE_Y = 91, RULE_LEFT = 40, RULE_RIGHT = 984;
+constexpr int BUTTON_LEFT = 330, BUTTON_SPACING = 200, BUTTON_WIDTH = 165, BUTTON_HEIGHT = 54;
+constexpr int BUTTON_RADIUS = 7, SELECTED_OUTLINE = 3;
+constexpr SDL_Point STATUS_CENTER{512, 548};
+constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
+
+FontPtr open_font(const FontSpec &spec) {
+    return open_system_font(spec.family, spec.size, spec.bold);
+}
+
+// SDL2_gfx takes 16-bit coordinates; anything beyond them is far off the canvas anyway.
+Sint16 gfx(int value) {
+    return static_cast<Sint16>(std::clamp<int>(value, std::numeric_limits<Sint16>::min(),
+                                               std::numeric_limits<Sint16>::max()));
+}
+
+[[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+WindowPtr open_window() {
+    WindowPtr window{SDL_CreateWindow(WINDOW_CAPTION, SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT, SDL_WINDOW_RESIZABLE)};
+    if (!window) {
+        fail("Could not open the window");
+    }
+    return window;
+}
+
+RendererPtr create_window_renderer(SDL_Window *window) {
+    RendererPtr renderer{SDL_CreateRenderer(window, -1, 0)};
+    if (!renderer) {
+        renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer) {
+        fail("Could not draw in the window");
+    }
+    return renderer;
+}
+
+// The window's own format when it is an opaque 32-bit one, so presenting is a plain copy;
+// otherwise the common opaque 32-bit format, which every renderer converts from.
+Uint32 canvas_format(SDL_Window *window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (!SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
+        !SDL_ISPIXELFORMAT_ALPHA(format)) {
+        return format;
+    }
+    return SDL_PIXELFORMAT_RGB888;
+}
+
+SurfacePtr create_surface(Uint32 format) {
+    SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, format)};
+    if (!surface) {
+        fail("Could not create the canvas");
+    }
+    SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_NONE);
+    return surface;
+}
+
+TexturePtr create_frame(SDL_Renderer *renderer, Uint32 format) {
+    TexturePtr frame{
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)};
+    if (!frame) {
+        fail("Could not create the window's copy of the canvas");
+    }
+    SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame.get(), SDL_ScaleModeLinear);
+    return frame;
+}
+
+RendererPtr create_painter(SDL_Surface *canvas) {
+    RendererPtr painter{SDL_CreateSoftwareRenderer(canvas)};
+    if (!painter) {
+        fail("Could not draw on the canvas");
+    }
+    return painter;
+}
+
+// The decoded image in the canvas's format, smoothly (bilinearly) scaled to the canvas size.
+SurfacePtr fit_to_canvas(SDL_Surface *image, Uint32 format, const std::string &file) {
+    SurfacePtr converted{SDL_ConvertSurfaceFormat(image, format, 0)};
+    if (!converted) {
+        fail("Could not convert the background image " + file);
+    }
+    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
+    if (converted->w == WIDTH && converted->h == HEIGHT) {
+        return converted;
+    }
+    SurfacePtr scaled = create_surface(format);
+    if (SDL_SoftStretchLinear(converted.get(), nullptr, scaled.get(), nullptr) != 0) {
+        fail("Could not scale the background image " + file);
+    }
+    return scaled;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string_view> split_words(std::string_view value) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && is_blank(value[at])) {
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < value.size() && !is_blank(value[at])) {
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(value.substr(start, at - start));
+        }
+    }
+    return words;
+}
+
+int text_width(TTF_Font *font, const std::string &value) {
+    int width = 0;
+    TTF_SizeUTF8(font, value.c_str(), &width, nullptr);
+    return width;
+}
+
+// Greedy word wrap: each line takes words while it fits; a word wider than the width
+// stands alone on its line.
+std::vector<std::string> wrap_lines(std::string_view value, int width, TTF_Font *font) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::string_view word : split_words(value)) {
+        std::string candidate = current.empty() ? std::string{word} : current + " ";
+        if (!current.empty()) {
+            candidate.append(word);
+        }
+        if (text_width(font, candidate) <= width) {
+            current = std::move(candidate);
+            continue;
+        }
+        if (!current.empty()) {
+            lines.push_back(std::move(current));
+        }
+        current = std::string{word};
+    }
+    if (!current.empty()) {
+        lines.push_back(std::move(current));
+    }
+    return lines;
+}
+
+} // namespace
+
+Presentation presentation_for(int window_width, int window_height) {
+    if (window_width == WIDTH && window_height == HEIGHT) {
+        return {true, {0, 0, WIDTH, HEIGHT}};
+    }
+    const double scale = std::min(static_cast<double>(window_width) / WIDTH,
+                                  static_cast<double>(window_height) / HEIGHT);
+    const int width = static_cast<int>(WIDTH * scale);
+    const int height = static_cast<int>(HEIGHT * scale);
+    return {false, {(window_width - width) / 2, (window_height - height) / 2, width, height}};
+}
+
+Canvas::Canvas(const std::filesystem::path &root)
+    : screen_(open_window()), window_renderer_(create_window_renderer(screen_.get())),
+      frame_(create_frame(window_renderer_.get(), canvas_format(screen_.get()))),
+      canvas_(create_surface(canvas_format(screen_.get()))),
+      painter_(create_painter(canvas_.get())), font_(open_font(FONT)), small_(open_font(SMALL)),
+      tiny_(open_font(TINY)), title_font_(open_font(TITLE_FONT)), heading_(open_font(HEADING)),
+      texts_(TEXT_CACHE_BYTES) {
+    load_images(root);
+}
+
+void Canvas::load_images(const std::filesystem::path &root) {
+    for (const char *name : BACKGROUND_NAMES) {
+        const std::filesystem::path file =
+            root / "assets" / "images" / (std::string{name} + ".png");
+        if (!std::filesystem::exists(file)) {
+            continue;
+        }
+        SurfacePtr decoded{IMG_Load(file.c_str())};
+        if (!decoded) {
+            throw std::runtime_error("Could not decode the background image " + file.string() +
+                                     ": " + IMG_GetError());
+        }
+        images_.emplace(name, fit_to_canvas(decoded.get(), canvas_->format->format, file));
+    }
+}
+
+void Canvas::background(std::string_view name) {
+    SDL_Surface *canvas = flushed();
+    if (auto found = images_.find(name); found != images_.end()) {
+        SDL_BlitSurface(found->second.get(), nullptr, canvas, nullptr);
+        return;
+    }
+    SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, DARK.r, DARK.g, DARK.b));
+}
+
+void Canvas::text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color,
+                  bool center) {
+    SDL_Surface *rendered = texts_.render(font, color, value);
+    if (!rendered) {
+        return;
+    }
+    SDL_Rect area{pos.x, pos.y, rendered->w, rendered->h};
+    if (center) {
+        area.x -= rendered->w / 2;
+        area.y -= rendered->h / 2;
+    }
+    SDL_BlitSurface(rendered, nullptr, flushed(), &area);
+}
+
+int Canvas::wrapped(std::string_view value, const SDL_Rect &rect, TTF_Font *font, SDL_Color color,
+                    int line_gap) {
+    const int line_step = TTF_FontLineSkip(font) + line_gap;
+    int y = rect.y;
+    for (const std::string &line : wrap_lines(value, rect.w, font)) {
+        text(line, {rect.x, y}, font, color);
+        y += line_step;
+    }
+    return y;
+}
+
+void Canvas::draw_header(std::string_view title, std::string_view subtitle) {
+    text(title, TITLE_POS, heading(), CYAN);
+    text(subtitle, SUBTITLE_POS, small(), PALE);
+    line({RULE_LEFT, RULE_Y}, {RULE_RIGHT, RULE_Y}, CYAN);
+}
+
+void Canvas::draw_yes_no_menu(int y, int confirm_index) {
+    constexpr std::array<const char *, 2> labels{"YES", "NO"};
+    for (int index = 0; index < 2; ++index) {
+        const bool selected = index == confirm_index;
+        const SDL_Color color = selected ? CYAN : BUTTON_IDLE;
+        const SDL_Rect button{BUTTON_LEFT + index * BUTTON_SPACING, y, BUTTON_WIDTH, BUTTON_HEIGHT};
+        rounded_box(button, BUTTON_RADIUS, BUTTON_FILL);
+        rounded_outline(button, BUTTON_RADIUS, color, selected ? SELECTED_OUTLINE : 1);
+        const std::string label = selected ? std::string{"> "} + labels[index] : labels[index];
+        text(label, {button.x + BUTTON_WIDTH / 2, y + BUTTON_HEIGHT / 2}, font(), color, true);
+    }
+}
+
+void Canvas::draw_status(std::string_view status) {
+    SDL_Surface *rendered = texts_.render(small(), PALE, status);
+    if (!rendered) {
+        return;
+    }
+    const SDL_Rect area{STATUS_CENTER.x - rendered->w / 2, STATUS_CENTER.y - rendered->h / 2,
+                        rendered->w, rendered->h};
+    const SDL_Rect panel{area.x - STATUS_PAD_X, area.y - STATUS_PAD_Y, area.w + 2 * STATUS_PAD_X,
+                         area.h + 2 * STATUS_PAD_Y};
+    rounded_box(panel, STATUS_RADIUS, STATUS_FILL);
+    rounded_outline(panel, STATUS_RADIUS, CYAN);
+    text(status, {area.x, area.y}, small(), PALE);
+}
+
+void Canvas::circle(SDL_Point center, int radius, SDL_Color color, int width) {
+    for (int ring = 0; ring < width && radius - ring >= 0; ++ring) {
+        circleRGBA(painter_.get(), gfx(center.x), gfx(center.y), gfx(radius - ring), color.r,
+                   color.g, color.b, color.a);
+    }
+}
+
+void Canvas::disc(SDL_Point center, int radius, SDL_Color color) {
+    filledCircleRGBA(painter_.get(), gfx(center.x), gfx(center.y), gfx(radius), color.r, color.g,
+                     color.b, color.a);
+}
+
+void Canvas::line(SDL_Point from, SDL_Point to, SDL_Color color) {
+    lineRGBA(painter_.get(), gfx(from.x), gfx(from.y), gfx(to.x), gfx(to.y), color.r, color.g,
+             color.b, color.a);
+}
+
+void Canvas::rounded_box(const SDL_Rect &rect, int radius, SDL_Color color) {
+    roundedBoxRGBA(painter_.get(), gfx(rect.x), gfx(rect.y), gfx(rect.x + rect.w - 1),
+                   gfx(rect.y + rect.h - 1), gfx(radius), color.r, color.g, color.b, color.a);
+}
+
+void Canvas::rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, int width) {
+    for (int inset = 0; inset < width && 2 * inset < std::min(rect.w, rect.h); ++inset) {
+        roundedRectangleRGBA(painter_.get(), gfx(rect.x + inset), gfx(rect.y + inset),
+                             gfx(rect.x + rect.w - 1 - inset), gfx(rect.y + rect.h - 1 - inset),
+                             gfx(std::max(radius - inset, 0)), color.r, color.g, color.b, color.a);
+    }
+}
+
+void Canvas::present() {
+    int width = 0;
+    int height = 0;
+    SDL_Renderer *renderer = window_renderer_.get();
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    const Presentation shown = presentation_for(width, height);
+    const SDL_Surface *canvas = flushed();
+    SDL_UpdateTexture(frame_.get(), nullptr, canvas->pixels, canvas->pitch);
+    if (!shown.direct) {
+        SDL_SetRenderDrawColor(renderer, BARS.r, BARS.g, BARS.b, BARS.a);
+        SDL_RenderClear(renderer);
+    }
+    if (shown.area.w > 0 && shown.area.h > 0) {
+        SDL_RenderCopy(renderer, frame_.get(), nullptr, &shown.area);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+void Canvas::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_Window *window = screen_.get();
+    if (fullscreen_) {
+        // The display switches to its mode closest to the canvas size.
+        const SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, WIDTH, HEIGHT, 0, nullptr};
+        SDL_SetWindowDisplayMode(window, &mode);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, WIDTH, HEIGHT);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+}
+
+SDL_Surface *Canvas::surface() {
+    return flushed();
+}
+
+SDL_Color Canvas::pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT) {
+        throw std::out_of_range("pixel outside the canvas");
+    }
+    const SDL_Surface *canvas = flushed();
+    const auto *row = static_cast<const Uint8 *>(canvas->pixels) + y * canvas->pitch;
+    const Uint32 value = reinterpret_cast<const Uint32 *>(row)[x];
+    SDL_Color color{0, 0, 0, 255};
+    SDL_GetRGB(value, canvas->format, &color.r, &color.g, &color.b);
+    return color;
+}
+
+const SDL_Surface *Canvas::image(std::string_view name) const {
+    auto found = images_.find(name);
+    return found == images_.end() ? nullptr : found->second.get();
+}
+
+SDL_Surface *Canvas::flushed() {
+    SDL_RenderFlush(painter_.get());
+    return canvas_.get();
+}
+
+} // namespace zanto

@@ -1,0 +1,122 @@
+// The game's window and the fixed 1024 x 576 canvas every screen draws on, with the palette,
+// the five fonts, the backgrounds and the drawing kit the screens share. The canvas lives in
+// memory, so every frame's pixels can be read back; presenting copies it to the window as it
+// is, or scaled smoothly between black bars when the window has another size.
+#pragma once
+
+#include "game/canvas_handles.h"
+#include "game/text_cache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace zanto {
+
+inline constexpr int WIDTH = 1024;
+inline constexpr int HEIGHT = 576;
+inline constexpr const char *WINDOW_CAPTION = "ZANTO \u2014 Skelda Port";
+
+inline constexpr SDL_Color CYAN{47, 235, 225, 255};
+inline constexpr SDL_Color PALE{216, 245, 241, 255};
+inline constexpr SDL_Color DARK{3, 18, 22, 255};
+inline constexpr SDL_Color RED{244, 76, 91, 255};
+inline constexpr SDL_Color BUTTON_FILL{3, 31, 36, 255};
+inline constexpr SDL_Color BUTTON_IDLE{76, 135, 142, 255};
+inline constexpr SDL_Color STATUS_FILL{5, 15, 18, 255};
+inline constexpr SDL_Color BARS{0, 0, 0, 255};
+
+inline constexpr std::array<const char *, 4> BACKGROUND_NAMES{
+    "Zanto_UI_MainMenu_BG", "Zanto_UI_BG_blue", "Zanto_UI_BG_log", "Zanto_UI_BG_red"};
+inline constexpr const char *DEFAULT_BACKGROUND = "Zanto_UI_BG_blue";
+
+// Where the canvas lands in a window of some size.
+struct Presentation {
+    bool direct;   // the window is exactly canvas-sized: an unscaled copy, no bars
+    SDL_Rect area; // the (possibly scaled) canvas image in window pixels; black bars elsewhere
+};
+
+// The presentation for a window of the given size in pixels: the canvas keeps its aspect,
+// scaled by the smaller ratio, truncated to whole pixels and centred.
+Presentation presentation_for(int window_width, int window_height);
+
+class Canvas {
+public:
+    // Opens the window and builds the canvas, the fonts and the backgrounds found under
+    // root/assets/images. Needs SDL video and SDL2_ttf initialised; throws naming the fault
+    // when the window cannot be opened or a background file cannot be decoded.
+    explicit Canvas(const std::filesystem::path &root);
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    // The five fonts: menu items and prompts; subtitles and lists; key hints; the title;
+    // headings.
+    TTF_Font *font() const { return font_.get(); }
+    TTF_Font *small() const { return small_.get(); }
+    TTF_Font *tiny() const { return tiny_.get(); }
+    TTF_Font *title_font() const { return title_font_.get(); }
+    TTF_Font *heading() const { return heading_.get(); }
+
+    // Covers the canvas with the named background, or with DARK when it was not found.
+    void background(std::string_view name = DEFAULT_BACKGROUND);
+    // Draws one line with its top-left corner at pos, or centred on pos.
+    void text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color = PALE,
+              bool center = false);
+    // Draws value word-wrapped to rect's width from rect's top; returns the y below the last line.
+    int wrapped(std::string_view value, const SDL_Rect &rect, TTF_Font *font,
+                SDL_Color color = PALE, int line_gap = 5);
+    // Draws a screen's heading, its optional subtitle and the rule beneath them.
+    void draw_header(std::string_view title, std::string_view subtitle = "");
+    // Draws the YES and NO buttons with their top edge at y; confirm_index 0 selects YES.
+    void draw_yes_no_menu(int y, int confirm_index);
+    // Draws the one-line status panel at the bottom of the canvas; nothing for empty status.
+    void draw_status(std::string_view status);
+
+    // Outline of a circle, width pixels thick inward from radius (1-pixel rings).
+    void circle(SDL_Point center, int radius, SDL_Color color, int width = 1);
+    // Filled circle.
+    void disc(SDL_Point center, int radius, SDL_Color color);
+    // 1-pixel line, both end points included.
+    void line(SDL_Point from, SDL_Point to, SDL_Color color);
+    // Filled rectangle with rounded corners.
+    void rounded_box(const SDL_Rect &rect, int radius, SDL_Color color);
+    // Outline of a rounded rectangle, width pixels thick inside rect.
+    void rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, int width = 1);
+
+    // Shows the canvas in the window, copied or scaled as the window's size asks.
+    void present();
+    // Switches between full screen at 1024 x 576 and a resizable 1024 x 576 window.
+    void toggle_fullscreen();
+    // Whether the window is full screen.
+    bool fullscreen() const { return fullscreen_; }
+    // The window the canvas is presented in.
+    SDL_Window *screen() const { return screen_.get(); }
+
+    // The canvas with everything drawn so far, for reading pixels.
+    SDL_Surface *surface();
+    // The colour of one canvas pixel.
+    SDL_Color pixel(int x, int y);
+    // The loaded, scaled background of that name; null when its file was missing.
+    const SDL_Surface *image(std::string_view name) const;
+
+private:
+    // The canvas, with pending shape drawing applied, ready for direct pixel work.
+    SDL_Surface *flushed();
+    void load_images(const std::filesystem::path &root);
+
+    WindowPtr screen_;            // the window
+    RendererPtr window_renderer_; // draws on the window; used only to present
+    TexturePtr frame_;            // the canvas's copy on the window renderer
+    SurfacePtr canvas_;           // the 1024 x 576 canvas, opaque, in the window's format
+    RendererPtr painter_;         // software renderer drawing shapes on canvas_
+    FontPtr font_, small_, tiny_, title_font_, heading_;    // the five fonts
+    std::map<std::string, SurfacePtr, std::less<>> images_; // backgrounds by name, canvas-sized
+    TextCache texts_;                                       // lines rendered in earlier frames
+    bool fullscreen_ = false;                               // flipped by F11
+};
+
+} // namespace zanto

@@ -1,0 +1,76 @@
+// A canvas on the headless video driver over a scratch data root, with helpers to write
+// background fixtures and to read colours in a form the test messages can print.
+#pragma once
+
+#include "game/canvas.h"
+#include "support/temp_dir.h"
+
+#include <SDL2/SDL_image.h>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace zanto::testing {
+
+using Rgb = std::array<int, 3>;
+
+inline Rgb rgb(SDL_Color color) {
+    return {color.r, color.g, color.b};
+}
+
+class CanvasTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    }
+    static void TearDownTestSuite() {
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    // The canvas over the scratch data root, built on first use.
+    Canvas &canvas() {
+        if (!canvas_) {
+            canvas_ = std::make_unique<Canvas>(root_.path());
+        }
+        return *canvas_;
+    }
+
+    // Writes a background image of the given size, painted by paint(x, y) -> colour.
+    template <typename Paint>
+    void write_background(const std::string &name, int width, int height, Paint paint) {
+        SurfacePtr image{
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const SDL_Color c = paint(x, y);
+                auto *row = static_cast<Uint8 *>(image->pixels) + y * image->pitch;
+                reinterpret_cast<Uint32 *>(row)[x] = SDL_MapRGBA(image->format, c.r, c.g, c.b, 255);
+            }
+        }
+        std::filesystem::create_directories(images_folder());
+        ASSERT_EQ(IMG_SavePNG(image.get(), (images_folder() / (name + ".png")).c_str()), 0);
+    }
+
+    std::filesystem::path images_folder() const { return root_.path() / "assets" / "images"; }
+
+    // The colour at (x, y) of any 32-bit surface.
+    static Rgb rgb_at(const SDL_Surface *surface, int x, int y) {
+        const auto *row = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch;
+        SDL_Color c{};
+        SDL_GetRGB(reinterpret_cast<const Uint32 *>(row)[x], surface->format, &c.r, &c.g, &c.b);
+        return rgb(c);
+    }
+
+    Rgb at(int x, int y) { return rgb(canvas().pixel(x, y)); }
+
+    TempDir root_;
+
+private:
+    std::unique_ptr<Canvas> canvas_;
+};
+
+} // namespace zanto::testing
