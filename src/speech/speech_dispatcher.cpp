@@ -13,6 +13,10 @@
 
 #include <libspeechd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zanto {
 
 namespace {
@@ -39,6 +43,11 @@ void block_broken_pipe_signal() {
 }
 
 SPDConnection *open_connection(std::string socket_path) {
+#ifdef __SANITIZE_ADDRESS__
+    // libspeechd leaks strings of its own whenever a connection attempt fails, as it does on
+    // every machine without a daemon: the leak checker is not to blame the game for them.
+    __lsan::ScopedDisabler library_leaks_overlooked;
+#endif
     char *error = nullptr;
     SPDConnection *connection = nullptr;
     if (socket_path.empty()) {
