@@ -31,15 +31,16 @@ public:
 
     // Connects to the daemon, waiting no longer than the settings' connect limit.
     explicit SpeechDispatcherOutput(SpeechDispatcherSettings settings = {});
-    // Cancels what this game still has spoken or queued, closes the connection and ends the
-    // worker; gives up on a daemon that does not answer within the close limit.
+    // Silences what this game is still saying, closes the connection and ends the worker;
+    // cuts off a daemon that does not answer within the close limit, and leaves a worker still
+    // waiting for the daemon's greeting to finish on its own.
     ~SpeechDispatcherOutput() override;
     SpeechDispatcherOutput(const SpeechDispatcherOutput &) = delete;
     SpeechDispatcherOutput &operator=(const SpeechDispatcherOutput &) = delete;
 
     // True while the connection made at start-up is still open.
     bool can_speak() const override;
-    // Leaves the text for the worker, which says it next. Interrupting drops the texts still
+    // Leaves the text for the worker and returns at once. Interrupting drops the texts still
     // waiting and has the daemon cancel this game's speech first. False when silent, when the
     // text is empty or when too many texts wait already.
     bool speak(const std::string &text, bool interrupt) override;

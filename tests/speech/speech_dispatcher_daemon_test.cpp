@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -170,9 +171,16 @@ private:
         }
         std::vector<char *> argv = pointers(arguments);
         std::vector<char *> envp = pointers(environment);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        const std::string log = (folder_ / "daemon.out").string();
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, STDOUT_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&output, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, argv[0], &output, nullptr, argv.data(), envp.data()) != 0) {
             pid_ = -1;
         }
+        posix_spawn_file_actions_destroy(&output);
     }
 
     static std::vector<char *> pointers(const std::vector<std::string> &texts) {
@@ -184,7 +192,7 @@ private:
         return pointers;
     }
 
-    fs::path folder_; // private folder: configuration, socket, log and the spoken texts
+    fs::path folder_; // private folder: configuration, socket, logs and the spoken texts
     pid_t pid_ = -1;  // the daemon, once started
 };
 
