@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include <poll.h>
 #include <pthread.h>
@@ -211,11 +212,19 @@ struct SpeechDispatcherOutput::Mailbox {
 
 SpeechDispatcherOutput::SpeechDispatcherOutput(SpeechDispatcherSettings settings)
     : mailbox_(std::make_shared<Mailbox>()), close_limit_(settings.close_limit) {
-    worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path));
+    try {
+        worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path));
+    } catch (const std::system_error &) {
+        mailbox_->lose_connection(); // no thread to speak on: silent
+        return;
+    }
     mailbox_->await_link(settings.connect_limit);
 }
 
 SpeechDispatcherOutput::~SpeechDispatcherOutput() {
+    if (!worker_.joinable()) {
+        return;
+    }
     mailbox_->close();
     if (!mailbox_->await_finish(close_limit_)) {
         mailbox_->cut_off();
