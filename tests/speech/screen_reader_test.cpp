@@ -14,22 +14,15 @@ namespace zanto {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using Answer = RecordingSpeech::Answer;
 using Utterance = RecordingSpeech::Utterance;
 
-struct ReaderOverFake {
-    explicit ReaderOverFake(bool able, Answer answer = Answer::accepts) {
-        auto output = std::make_unique<RecordingSpeech>();
-        output->able_to_speak = able;
-        output->answer = answer;
-        speech = output.get();
-        reader.emplace(std::move(output));
-    }
-
-    RecordingSpeech *speech = nullptr; // owned by the reader
-    std::optional<ScreenReader> reader;
-};
+std::unique_ptr<RecordingSpeech> fake_speech(bool able, Answer answer = Answer::accepts) {
+    auto speech = std::make_unique<RecordingSpeech>();
+    speech->able_to_speak = able;
+    speech->answer = answer;
+    return speech;
+}
 
 struct OutputCase {
     const char *name;
@@ -45,14 +38,16 @@ class ScreenReaderOutputTest : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ScreenReaderOutputTest, SpeaksOnlyWhatTheOutputTakes) {
     const OutputCase &given = GetParam();
-    ReaderOverFake fixture(given.able, given.answer);
+    auto output = fake_speech(given.able, given.answer);
+    const RecordingSpeech &speech = *output;
+    ScreenReader reader(std::move(output));
 
-    EXPECT_EQ(fixture.reader->can_speak(), given.able);
-    EXPECT_EQ(fixture.reader->speak("Keyboard controls."), given.spoken);
+    EXPECT_EQ(reader.can_speak(), given.able);
+    EXPECT_EQ(reader.speak("Keyboard controls."), given.spoken);
 
     const std::vector<Utterance> handed{{"Keyboard controls.", true}};
-    EXPECT_EQ(fixture.speech->attempts, given.handed ? handed : std::vector<Utterance>{});
-    EXPECT_EQ(fixture.speech->spoken, given.spoken ? handed : std::vector<Utterance>{});
+    EXPECT_EQ(speech.attempts, given.handed ? handed : std::vector<Utterance>{});
+    EXPECT_EQ(speech.spoken, given.spoken ? handed : std::vector<Utterance>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,14 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScreenReaderTest, PassesTheInterruptFlagOnAndInterruptsByDefault) {
-    ReaderOverFake fixture(true);
+    auto output = fake_speech(true);
+    const RecordingSpeech &speech = *output;
+    ScreenReader reader(std::move(output));
 
-    fixture.reader->speak("Transmission complete.");
-    fixture.reader->speak("Press R to read the credits again.", false);
+    reader.speak("Transmission complete.");
+    reader.speak("Press R to read the credits again.", false);
 
-    EXPECT_THAT(fixture.speech->spoken,
-                ElementsAre(Utterance{"Transmission complete.", true},
-                            Utterance{"Press R to read the credits again.", false}));
+    EXPECT_THAT(speech.spoken, ElementsAre(Utterance{"Transmission complete.", true},
+                                           Utterance{"Press R to read the credits again.", false}));
 }
 
 TEST(ScreenReaderTest, WithoutAnyOutputStaysSilent) {
