@@ -78,7 +78,14 @@ ClipHandle SdlMixer::decode(const std::string &path) {
     if (!open_) {
         return nullptr;
     }
-    Mix_Chunk *chunk = Mix_LoadWAV(path.c_str());
+    // The file is opened and closed here rather than by Mix_LoadWAV: SDL2_mixer 2.6 leaks the
+    // file handle when it does not recognise the format, and failed loads are retried often.
+    SDL_RWops *file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (chunk == nullptr) {
         return nullptr;
     }
@@ -165,9 +172,8 @@ bool SdlMixer::music_paused() const {
 }
 
 void SdlMixer::release_music() {
-    // SDL2_mixer keeps its pause flag across a halt, which would hold the next stream too.
-    resume_music();
     Mix_HaltMusic();
+    music_paused_ = false;
     if (music_ != nullptr) {
         Mix_FreeMusic(music_);
         music_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct VolumeCase {
     Stereo horizontal;
     Stereo vertical;
     Stereo proximity;
+
+    friend void PrintTo(const VolumeCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class GuideAndProximityVolumes : public AccessAudioTest,
@@ -146,6 +150,8 @@ struct SilenceCase {
     std::vector<GuideNode> nodes;
     bool environment_sounds;
     bool proximity_sounds;
+
+    friend void PrintTo(const SilenceCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class StoppedGuides : public AccessAudioTest, public ::testing::WithParamInterface<SilenceCase> {};
@@ -239,6 +245,8 @@ struct OnNodeCase {
     int dy;
     std::uint64_t now_ms;
     int chirps;
+
+    friend void PrintTo(const OnNodeCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class FirstFrameNearASignal : public LockOnChirp,

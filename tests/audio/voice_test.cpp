@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 namespace zanto::testing {
 namespace {
 
@@ -164,8 +166,11 @@ TEST_F(ClipCache, ACachedClipIsUsedAgainWithoutDecoding) {
 }
 
 struct NameCase {
+    const char *label;
     const char *display_name;
     std::optional<std::string_view> clip_key;
+
+    friend void PrintTo(const NameCase &test_case, std::ostream *out) { *out << test_case.label; }
 };
 
 class SpokenNames : public AccessAudioTest, public ::testing::WithParamInterface<NameCase> {};
@@ -186,12 +191,17 @@ TEST_P(SpokenNames, AreFoundAfterTrimmingAndLowerCasingOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SpokenNames,
-    ::testing::Values(NameCase{"Amy", "amy"}, NameCase{"AMY'S PHONE", "amysphone"},
-                      NameCase{" amy's phone\t", "amysphone"}, NameCase{"amys phone", {}},
-                      NameCase{"Radio Broadcast", "radio-braodcast"},
-                      NameCase{"Percy (Past)", "percy-p"}, NameCase{"1955", "y1955"},
-                      NameCase{"james  frost", {}}, NameCase{"the device", "device"},
-                      NameCase{"device", {}}, NameCase{"", {}}));
+    ::testing::Values(NameCase{"Capitalised", "Amy", "amy"},
+                      NameCase{"AllCapitals", "AMY'S PHONE", "amysphone"},
+                      NameCase{"BlanksAtBothEnds", " amy's phone\t", "amysphone"},
+                      NameCase{"WithoutApostrophe", "amys phone", {}},
+                      NameCase{"MisspeltClipKey", "Radio Broadcast", "radio-braodcast"},
+                      NameCase{"Parentheses", "Percy (Past)", "percy-p"},
+                      NameCase{"Year", "1955", "y1955"},
+                      NameCase{"DoubleInnerSpace", "james  frost", {}},
+                      NameCase{"FullName", "the device", "device"},
+                      NameCase{"ClipKeyIsNotAName", "device", {}}, NameCase{"Empty", "", {}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST(NameClipTable, HoldsEveryEntryOnceInItsFixedOrder) {
     ASSERT_EQ(NAME_CLIPS.size(), 39u);

@@ -1,0 +1,315 @@
+// The real mixer on SDL's disk audio driver: the mixed stereo output lands in a file, which
+// shows what a listener would hear on each side. The driver runs without delay, so the tests
+// wait only as long as the machine takes to mix, never for the sound's real duration.
+#include "audio/access_audio.h"
+#include "audio/sdl_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zanto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double BYTES_PER_SECOND = 44100.0 * 2 * 2; // 16-bit stereo
+constexpr auto WAIT_LIMIT = std::chrono::seconds(5);
+
+struct StereoEnergy {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zanto-audio-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    std::string file(const std::string &name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+constexpr int TONE_RATE = 44100;
+constexpr double TONE_HZ = 440.0;
+constexpr double HALF_SCALE = 16383.0;
+
+template <typename T> void put(std::ofstream &file, T value) {
+    file.write(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// A mono 16-bit WAV file holding a sine tone at half scale.
+std::string make_tone(const TempFolder &folder, const std::string &name, double seconds) {
+    const std::string path = folder.file(name);
+    const auto samples = static_cast<std::uint32_t>(seconds * TONE_RATE);
+    const std::uint32_t data_bytes = samples * 2;
+    std::ofstream file(path, std::ios::binary);
+    file.write("RIFF", 4);
+    put<std::uint32_t>(file, 36 + data_bytes);
+    file.write("WAVEfmt ", 8);
+    put<std::uint32_t>(file, 16);            // format chunk size
+    put<std::uint16_t>(file, 1);             // PCM
+    put<std::uint16_t>(file, 1);             // mono
+    put<std::uint32_t>(file, TONE_RATE);     // frames per second
+    put<std::uint32_t>(file, TONE_RATE * 2); // bytes per second
+    put<std::uint16_t>(file, 2);             // bytes per frame
+    put<std::uint16_t>(file, 16);            // bits per sample
+    file.write("data", 4);
+    put<std::uint32_t>(file, data_bytes);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        put(file, static_cast<std::int16_t>(
+                      HALF_SCALE * std::sin(2 * std::numbers::pi * TONE_HZ * i / TONE_RATE)));
+    }
+    return path;
+}
+
+// The same tone as an MP3 file, encoded by sox.
+std::string make_mp3_tone(const TempFolder &folder, const std::string &name, double seconds) {
+    const std::string path = folder.file(name);
+    const std::string command = "sox -q -n -r 44100 -c 1 '" + path + "' synth " +
+                                std::to_string(seconds) + " sine 440 vol 0.5";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+// Waits until the condition holds; false when it never did within the limit.
+bool wait_for(const std::function<bool()> &condition) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Holds the open output's mixing while alive, so that what a test sets up meanwhile cannot
+// play out before it is checked; the device writes silence in the meantime.
+class HeldOutput {
+public:
+    HeldOutput() : device_(playing_device()) { SDL_PauseAudioDevice(device_, 1); }
+    ~HeldOutput() { SDL_PauseAudioDevice(device_, 0); }
+    HeldOutput(const HeldOutput &) = delete;
+    HeldOutput &operator=(const HeldOutput &) = delete;
+
+private:
+    static SDL_AudioDeviceID playing_device() {
+        constexpr SDL_AudioDeviceID MAX_DEVICE_ID = 16;
+        for (SDL_AudioDeviceID id = 1; id <= MAX_DEVICE_ID; ++id) {
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+                return id;
+            }
+        }
+        ADD_FAILURE() << "no audio device is playing";
+        return 0;
+    }
+
+    SDL_AudioDeviceID device_; // the mixer's output device
+};
+
+class DiskAudio : public ::testing::Test {
+protected:
+    DiskAudio() {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+        mixer.emplace();
+    }
+
+    // Lets the device mix at least this many more seconds of output.
+    void let_mix(double seconds) {
+        const auto target =
+            written_bytes() + static_cast<std::uintmax_t>(seconds * BYTES_PER_SECOND);
+        ASSERT_TRUE(wait_for([&] { return written_bytes() >= target; }));
+    }
+
+    // Closes the output and sums the squared samples of each side of everything it played.
+    StereoEnergy close_and_measure() {
+        mixer.reset();
+        std::ifstream file(output, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+        std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+        StereoEnergy energy;
+        for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+            energy.left += double(samples[i]) * samples[i];
+            energy.right += double(samples[i + 1]) * samples[i + 1];
+        }
+        return energy;
+    }
+
+    std::uintmax_t written_bytes() const {
+        std::error_code ignored;
+        const auto size = fs::file_size(output, ignored);
+        return ignored ? 0 : size;
+    }
+
+    TempFolder folder;
+    std::string output = folder.file("output.raw");
+    std::optional<SdlMixer> mixer;
+};
+
+using GuideToneOnDisk = DiskAudio;
+
+// The horizontal guide alone, following a signal 140 px to one side of the receiver: the near
+// side plays at 0.275 and the far side at 0.165, an amplitude ratio of 0.6.
+TEST_F(GuideToneOnDisk, IsLouderOnTheSideWhereTheSignalLies) {
+    for (const int side : {-1, +1}) {
+        SCOPED_TRACE(side < 0 ? "signal to the left" : "signal to the right");
+        ASSERT_TRUE(mixer->is_open());
+        const std::string tone = make_tone(folder, "horizlock.wav", 0.25);
+        const auto resolve = [&](const std::string &reference) -> std::optional<std::string> {
+            return reference == "horizlock" ? std::optional(tone) : std::nullopt;
+        };
+        std::uint64_t now_ms = 0;
+        AccessAudio access(*mixer, resolve, [&] { return now_ms; });
+
+        for (int frame = 0; frame < 5; ++frame, now_ms += 16) {
+            access.update_guides({512, 288}, {{1, {512 + side * 140, 288}}}, true);
+            let_mix(0.1);
+        }
+        const StereoEnergy energy = close_and_measure();
+
+        const double near = side < 0 ? energy.left : energy.right;
+        const double far = side < 0 ? energy.right : energy.left;
+        ASSERT_GT(far, 0.0);
+        EXPECT_NEAR(std::sqrt(far / near), 0.6, 0.02);
+
+        mixer.emplace();
+    }
+}
+
+using ChannelVolume = DiskAudio;
+
+TEST_F(ChannelVolume, StaysWhenAClipIsReplacedOrHasEnded) {
+    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05));
+    ASSERT_NE(blip, nullptr);
+    mixer->set_volume(3, 1.0, 0.0);
+
+    {
+        const HeldOutput held;
+        ASSERT_TRUE(mixer->play(3, blip, false));
+        ASSERT_TRUE(mixer->play(3, blip, false)) << "replaces the clip still playing";
+    }
+    ASSERT_TRUE(wait_for([&] { return !mixer->is_playing(3); }));
+    ASSERT_TRUE(mixer->play(3, blip, false)) << "after the clip has ended";
+    ASSERT_TRUE(wait_for([&] { return !mixer->is_playing(3); }));
+    const StereoEnergy energy = close_and_measure();
+
+    EXPECT_GT(energy.left, 0.0);
+    EXPECT_EQ(energy.right, 0.0);
+}
+
+TEST_F(ChannelVolume, LoopsUntilStopped) {
+    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05));
+    ASSERT_TRUE(mixer->play(6, blip, true));
+    let_mix(0.2);
+    EXPECT_TRUE(mixer->is_playing(6));
+    mixer->stop(6);
+    EXPECT_FALSE(mixer->is_playing(6));
+}
+
+using Decoding = DiskAudio;
+
+TEST_F(Decoding, ReadsMp3AndWavAndFailsQuietlyOnAnythingElse) {
+    const std::string not_audio = folder.file("notes.txt");
+    std::ofstream(not_audio) << "not a sound";
+
+    EXPECT_NE(mixer->decode(make_tone(folder, "tone.wav", 0.1)), nullptr);
+    const ClipHandle mp3 = mixer->decode(make_mp3_tone(folder, "tone.mp3", 0.1));
+    ASSERT_NE(mp3, nullptr);
+    EXPECT_EQ(mp3->source(), folder.file("tone.mp3"));
+    EXPECT_EQ(mixer->decode(not_audio), nullptr);
+    EXPECT_EQ(mixer->decode(folder.file("absent.wav")), nullptr);
+}
+
+using MusicStream = DiskAudio;
+
+TEST_F(MusicStream, APausedStreamIsNotPlayingAndEndsOnlyAfterResuming) {
+    const std::string track = make_mp3_tone(folder, "track.mp3", 0.2);
+    {
+        const HeldOutput held;
+        ASSERT_TRUE(mixer->play_music(track).started);
+        EXPECT_TRUE(mixer->music_playing());
+        mixer->pause_music();
+        EXPECT_FALSE(mixer->music_playing());
+        EXPECT_TRUE(mixer->music_paused());
+    }
+    let_mix(0.5); // longer than the track
+    EXPECT_TRUE(mixer->music_paused());
+
+    mixer->resume_music();
+    EXPECT_TRUE(mixer->music_playing());
+    EXPECT_FALSE(mixer->music_paused());
+    EXPECT_TRUE(wait_for([&] { return !mixer->music_playing(); }));
+    EXPECT_FALSE(mixer->music_paused());
+}
+
+TEST_F(MusicStream, AStreamStoppedWhilePausedLeavesTheNextOneFreeToPlay) {
+    const std::string track = make_tone(folder, "track.wav", 0.2);
+    {
+        const HeldOutput held;
+        ASSERT_TRUE(mixer->play_music(track).started);
+        mixer->pause_music();
+        ASSERT_TRUE(mixer->music_paused());
+        mixer->stop_music();
+        EXPECT_FALSE(mixer->music_playing());
+        EXPECT_FALSE(mixer->music_paused());
+    }
+
+    ASSERT_TRUE(mixer->play_music(track).started);
+    EXPECT_TRUE(mixer->music_playing());
+    EXPECT_TRUE(wait_for([&] { return !mixer->music_playing(); })) << "the stream plays out";
+    EXPECT_GT(close_and_measure().left, 0.0);
+}
+
+TEST_F(MusicStream, AFileThatCannotBeLoadedReportsTheMixersReason) {
+    const MusicStart start = mixer->play_music(folder.file("absent.mp3"));
+    EXPECT_FALSE(start.started);
+    EXPECT_FALSE(start.error.empty());
+    EXPECT_FALSE(mixer->music_playing());
+}
+
+TEST(WithoutAudioDevice, TheMixerStaysClosedAndSilent) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TempFolder folder;
+    const std::string tone = make_tone(folder, "tone.wav", 0.1);
+    SdlMixer mixer;
+
+    EXPECT_FALSE(mixer.is_open());
+    EXPECT_EQ(mixer.decode(tone), nullptr);
+    mixer.set_volume(2, 0.5, 0.5);
+    EXPECT_FALSE(mixer.is_playing(2));
+    const MusicStart start = mixer.play_music(tone);
+    EXPECT_FALSE(start.started);
+    EXPECT_FALSE(start.error.empty());
+    mixer.pause_music();
+    mixer.resume_music();
+    mixer.stop_music();
+    EXPECT_FALSE(mixer.music_playing());
+    EXPECT_FALSE(mixer.music_paused());
+}
+
+} // namespace
+} // namespace zanto::testing
