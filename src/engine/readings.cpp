@@ -55,7 +55,9 @@ std::optional<WideInteger> read_wide(const Json &value) {
         return WideInteger{false, value.get<uint64_t>()};
     case Json::value_t::number_float: {
         const double truncated = std::trunc(value.get<double>());
-        if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+        // Integer literals past 64 bits arrive here as rounded doubles; -2^63 itself only
+        // arrives this way from such a literal, since an exact one is parsed as an integer.
+        if (!(truncated > -9223372036854775808.0 && truncated < 9223372036854775808.0))
             return std::nullopt;
         const int64_t number = static_cast<int64_t>(truncated);
         return WideInteger{number < 0, number < 0 ? 0 - static_cast<uint64_t>(number)

@@ -69,6 +69,10 @@ struct OverlayCase {
     const char *reason;
 };
 
+void PrintTo(const OverlayCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class Overlay : public ::testing::TestWithParam<OverlayCase> {};
 
 TEST_P(Overlay, ReplacesAndMarksConnectionsById) {
@@ -136,6 +140,10 @@ struct MalformedCase {
     const char *faulty_file;      // the file the message must name
     const char *fault;            // a part of the message
 };
+
+void PrintTo(const MalformedCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -11,6 +11,10 @@ struct IntegerCase {
     std::optional<int64_t> mask;
 };
 
+void PrintTo(const IntegerCase &c, std::ostream *out) {
+    *out << c.json;
+}
+
 class IntegerReading : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerReading, ReadsOnlyWhatMeansAnInteger) {

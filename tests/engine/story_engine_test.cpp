@@ -28,6 +28,10 @@ struct RuleCase {
     bool passes;
 };
 
+void PrintTo(const RuleCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class Compare : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(Compare, EvaluatesOneRuleAgainstTheTags) {

@@ -1,0 +1,98 @@
+// The main menu and the credits.
+#include "game/canvas.h"
+#include "game/zanto_game.h"
+
+#include <filesystem>
+
+namespace zanto {
+namespace {
+
+struct MenuOption {
+    const char *label;
+    const char *clip;
+};
+
+constexpr MenuOption NEW_GAME{"NEW GAME", "newgame"};
+constexpr MenuOption CONTINUE{"CONTINUE", "continue"};
+constexpr MenuOption HELP_CONTROLS{"HELP / CONTROLS", "help-controls"};
+constexpr MenuOption QUIT{"QUIT", "exitmenu"};
+
+} // namespace
+
+std::vector<const char *> ZantoGame::menu_options() {
+    std::vector<const char *> labels{NEW_GAME.label};
+    std::error_code ignored;
+    if (std::filesystem::exists(save_file, ignored))
+        labels.push_back(CONTINUE.label);
+    labels.push_back(HELP_CONTROLS.label);
+    labels.push_back(QUIT.label);
+    const auto count = static_cast<int64_t>(labels.size());
+    menu_index = ((menu_index % count) + count) % count;
+    return labels;
+}
+
+void ZantoGame::announce_menu_selection() {
+    const std::string label = menu_options()[static_cast<size_t>(menu_index)];
+    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
+        if (label == option.label)
+            access->speak({option.clip});
+}
+
+void ZantoGame::handle_menu_key(SDL_Keycode key) {
+    const auto count = static_cast<int64_t>(menu_options().size());
+    switch (key) {
+    case SDLK_UP:
+    case SDLK_w:
+    case SDLK_DOWN:
+    case SDLK_s:
+        menu_index = (menu_index + ((key == SDLK_UP || key == SDLK_w) ? count - 1 : 1)) % count;
+        access->play_sfx("bwomp1");
+        announce_menu_selection();
+        return;
+    case SDLK_RETURN:
+    case SDLK_SPACE:
+        run_menu_option(menu_options()[static_cast<size_t>(menu_index)]);
+        return;
+    case SDLK_ESCAPE:
+        running = false;
+        return;
+    default:
+        return;
+    }
+}
+
+void ZantoGame::run_menu_option(const std::string &label) {
+    if (label == HELP_CONTROLS.label)
+        open_help();
+    else if (label == QUIT.label)
+        running = false;
+}
+
+void ZantoGame::draw_menu() {
+    canvas->background("Zanto_UI_MainMenu_BG");
+    canvas->text("ZANTO", {512, 155}, canvas->title_font(), CYAN, true);
+    canvas->text("SKELDA DESKTOP PORT", {512, 205}, canvas->small(), PALE, true);
+    const std::vector<const char *> labels = menu_options();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const bool selected = static_cast<int64_t>(i) == menu_index;
+        canvas->text(std::string(selected ? ">  " : "   ") + labels[i],
+                     {512, 295 + 48 * static_cast<int>(i)}, canvas->font(), selected ? CYAN : PALE,
+                     true);
+    }
+    canvas->text(std::string("\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access "
+                             "audio ") +
+                     (access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
+                 {512, 535}, canvas->tiny(), PALE, true);
+}
+
+void ZantoGame::draw_credits() {
+    canvas->background("Zanto_UI_MainMenu_BG");
+    canvas->text("TRANSMISSION COMPLETE", {512, 145}, canvas->heading(), CYAN, true);
+    canvas->text("You reached the end of ZANTO.", {512, 235}, canvas->font(), PALE, true);
+    canvas->text("Made by the Skelda Port radio crew, 2026", {512, 330}, canvas->small(), PALE,
+                 true);
+    canvas->text("Desktop edition: play by ear or by eye", {512, 365}, canvas->small(), PALE, true);
+    canvas->text("Enter / Esc return to menu", {512, 495}, canvas->small(), PALE, true);
+}
+
+} // namespace zanto
