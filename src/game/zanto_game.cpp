@@ -87,6 +87,11 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
+void ZantoGame::save() {
+    if (const auto failure = write_save_file(save_file, engine))
+        status_message(*failure);
+}
+
 void ZantoGame::run() {
     while (running) {
         const double dt = frame_seconds(clock.tick(FRAMES_PER_SECOND));

@@ -94,6 +94,8 @@ public:
     void status_message(const std::string &message, uint64_t duration_ms = STATUS_DURATION_MS);
     // The sound file of an audio reference, through the media manifest.
     std::optional<std::string> audio_path(const std::string &reference) const;
+    // Writes the story to the save file; a failure shows in the status line and play goes on.
+    void save();
     // Speaks the pending screen-reader text once the voice clips have finished.
     void flush_screen_reader_announcement();
 

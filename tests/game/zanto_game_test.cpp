@@ -223,6 +223,20 @@ TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {
     EXPECT_EQ(help.game().state, "menu");
 }
 
+TEST(Save, WritesTheStoryOrReportsWhyNot) {
+    GameFixture fixture;
+    ZantoGame &game = fixture.game();
+    game.save();
+    EXPECT_TRUE(std::filesystem::exists(game.save_file));
+    EXPECT_EQ(game.status, "");
+
+    std::ofstream(fixture.root() / "not-a-folder") << "x";
+    game.save_file = fixture.root() / "not-a-folder" / "savegame.json";
+    game.save();
+    EXPECT_THAT(game.status, ::testing::StartsWith("Could not save: "));
+    EXPECT_EQ(game.state, "menu");
+}
+
 TEST(Draw, DrawsTheScreenThenTheStatusPanelOverIt) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
