@@ -3,9 +3,9 @@
 #include <SDL2/SDL2_gfxPrimitives.h>
 #include <SDL2/SDL_image.h>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <vector>
 
 #include "game/canvas_fonts.h"
 
@@ -15,6 +15,11 @@ namespace {
 // Enough for a dozen full screens of text (a busy screen holds about 0.3 MiB of rendered
 // lines), yet small beside the backgrounds' 9 MiB, whatever lengths the texts have.
 constexpr std::size_t TEXT_CACHE_BYTES = 4 * 1024 * 1024;
+// Far more paragraphs than any screen wraps (the help and log screens wrap a handful).
+constexpr std::size_t WRAP_CACHE_PARAGRAPHS = 64;
+// Every ring the screens draw in a whole game: playback sweeps radii 27 to 141 in two
+// accents, the field pulses 24 to 32 in two colours, plus the receiver and switchboard nodes.
+constexpr std::size_t RING_SPRITES = 320;
 
 struct FontSpec {
     std::string_view family;
@@ -109,74 +114,23 @@ RendererPtr create_painter(SDL_Surface *canvas) {
     return painter;
 }
 
-// The decoded image in the canvas's format, smoothly (bilinearly) scaled to the canvas size.
+// The decoded image in a surface laid out exactly like the canvas, smoothly (bilinearly)
+// scaled to the canvas size.
 SurfacePtr fit_to_canvas(SDL_Surface *image, Uint32 format, const std::string &file) {
     SurfacePtr converted{SDL_ConvertSurfaceFormat(image, format, 0)};
     if (!converted) {
         fail("Could not convert the background image " + file);
     }
     SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
-    if (converted->w == WIDTH && converted->h == HEIGHT) {
-        return converted;
-    }
-    SurfacePtr scaled = create_surface(format);
-    if (SDL_SoftStretchLinear(converted.get(), nullptr, scaled.get(), nullptr) != 0) {
+    SurfacePtr fitted = create_surface(format);
+    const bool copied =
+        converted->w == WIDTH && converted->h == HEIGHT
+            ? SDL_BlitSurface(converted.get(), nullptr, fitted.get(), nullptr) == 0
+            : SDL_SoftStretchLinear(converted.get(), nullptr, fitted.get(), nullptr) == 0;
+    if (!copied) {
         fail("Could not scale the background image " + file);
     }
-    return scaled;
-}
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::vector<std::string_view> split_words(std::string_view value) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < value.size()) {
-        while (at < value.size() && is_blank(value[at])) {
-            ++at;
-        }
-        const std::size_t start = at;
-        while (at < value.size() && !is_blank(value[at])) {
-            ++at;
-        }
-        if (at > start) {
-            words.push_back(value.substr(start, at - start));
-        }
-    }
-    return words;
-}
-
-int text_width(TTF_Font *font, const std::string &value) {
-    int width = 0;
-    TTF_SizeUTF8(font, value.c_str(), &width, nullptr);
-    return width;
-}
-
-// Greedy word wrap: each line takes words while it fits; a word wider than the width
-// stands alone on its line.
-std::vector<std::string> wrap_lines(std::string_view value, int width, TTF_Font *font) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (std::string_view word : split_words(value)) {
-        std::string candidate = current.empty() ? std::string{word} : current + " ";
-        if (!current.empty()) {
-            candidate.append(word);
-        }
-        if (text_width(font, candidate) <= width) {
-            current = std::move(candidate);
-            continue;
-        }
-        if (!current.empty()) {
-            lines.push_back(std::move(current));
-        }
-        current = std::string{word};
-    }
-    if (!current.empty()) {
-        lines.push_back(std::move(current));
-    }
-    return lines;
+    return fitted;
 }
 
 } // namespace
@@ -198,7 +152,7 @@ Canvas::Canvas(const std::filesystem::path &root)
       canvas_(create_surface(canvas_format(screen_.get()))),
       painter_(create_painter(canvas_.get())), font_(open_font(FONT)), small_(open_font(SMALL)),
       tiny_(open_font(TINY)), title_font_(open_font(TITLE_FONT)), heading_(open_font(HEADING)),
-      texts_(TEXT_CACHE_BYTES) {
+      texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITES) {
     load_images(root);
 }
 
@@ -221,7 +175,9 @@ void Canvas::load_images(const std::filesystem::path &root) {
 void Canvas::background(std::string_view name) {
     SDL_Surface *canvas = flushed();
     if (auto found = images_.find(name); found != images_.end()) {
-        SDL_BlitSurface(found->second.get(), nullptr, canvas, nullptr);
+        // Same size, format and pitch as the canvas: one plain copy of the pixel block.
+        std::memcpy(canvas->pixels, found->second->pixels,
+                    static_cast<std::size_t>(canvas->pitch) * HEIGHT);
         return;
     }
     SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, DARK.r, DARK.g, DARK.b));
@@ -245,7 +201,7 @@ int Canvas::wrapped(std::string_view value, const SDL_Rect &rect, TTF_Font *font
                     int line_gap) {
     const int line_step = TTF_FontLineSkip(font) + line_gap;
     int y = rect.y;
-    for (const std::string &line : wrap_lines(value, rect.w, font)) {
+    for (const std::string &line : wraps_.lines(font, rect.w, value)) {
         text(line, {rect.x, y}, font, color);
         y += line_step;
     }
@@ -286,10 +242,14 @@ void Canvas::draw_status(std::string_view status) {
 }
 
 void Canvas::circle(SDL_Point center, int radius, SDL_Color color, int width) {
-    for (int ring = 0; ring < width && radius - ring >= 0; ++ring) {
-        circleRGBA(painter_.get(), gfx(center.x), gfx(center.y), gfx(radius - ring), color.r,
-                   color.g, color.b, color.a);
+    SDL_Surface *sprite = rings_.ring(radius, width, color);
+    if (!sprite) {
+        RingSprites::draw(painter_.get(), {gfx(center.x), gfx(center.y)}, gfx(radius), width,
+                          color);
+        return;
     }
+    SDL_Rect corner{center.x - radius, center.y - radius, sprite->w, sprite->h};
+    SDL_BlitSurface(sprite, nullptr, flushed(), &corner);
 }
 
 void Canvas::disc(SDL_Point center, int radius, SDL_Color color) {

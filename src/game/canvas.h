@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/canvas_handles.h"
+#include "game/canvas_rings.h"
 #include "game/text_cache.h"
 
 #include <SDL2/SDL.h>
@@ -116,7 +117,9 @@ private:
     FontPtr font_, small_, tiny_, title_font_, heading_;    // the five fonts
     std::map<std::string, SurfacePtr, std::less<>> images_; // backgrounds by name, canvas-sized
     TextCache texts_;                                       // lines rendered in earlier frames
-    bool fullscreen_ = false;                               // flipped by F11
+    WrapCache wraps_;         // paragraphs broken into lines in earlier frames
+    RingSprites rings_;       // circle outlines drawn in earlier frames
+    bool fullscreen_ = false; // flipped by F11
 };
 
 } // namespace zanto

@@ -5,61 +5,106 @@
 namespace zanto {
 namespace {
 
-Uint32 pack(SDL_Color color) {
-    return (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
+void combine(std::size_t &hash, std::size_t more) {
+    hash ^= more + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string_view> split_words(std::string_view value) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && is_blank(value[at])) {
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < value.size() && !is_blank(value[at])) {
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(value.substr(start, at - start));
+        }
+    }
+    return words;
+}
+
+int text_width(TTF_Font *font, const std::string &value) {
+    int width = 0;
+    TTF_SizeUTF8(font, value.c_str(), &width, nullptr);
+    return width;
+}
+
+std::vector<std::string> break_lines(TTF_Font *font, int width, std::string_view value) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::string_view word : split_words(value)) {
+        std::string candidate = current;
+        if (!candidate.empty()) {
+            candidate.push_back(' ');
+        }
+        candidate.append(word);
+        if (text_width(font, candidate) <= width) {
+            current = std::move(candidate);
+            continue;
+        }
+        if (!current.empty()) {
+            lines.push_back(std::move(current));
+        }
+        current = std::string{word};
+    }
+    if (!current.empty()) {
+        lines.push_back(std::move(current));
+    }
+    return lines;
 }
 
 } // namespace
 
-std::size_t TextCache::KeyHash::operator()(const Key &key) const {
+std::size_t TextKeyHash::operator()(const TextKeyView &key) const {
     std::size_t hash = std::hash<std::string_view>{}(key.text);
-    hash ^= std::hash<const void *>{}(key.font) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-    hash ^= std::hash<Uint32>{}(key.color) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    combine(hash, std::hash<const void *>{}(key.font));
+    combine(hash, std::hash<Uint32>{}(key.number));
     return hash;
 }
 
-TextCache::TextCache(std::size_t byte_budget) : byte_budget_(byte_budget) {}
+Uint32 pack_color(SDL_Color color) {
+    return (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
+}
 
 SDL_Surface *TextCache::render(TTF_Font *font, SDL_Color color, std::string_view text) {
     if (text.empty()) {
         return nullptr;
     }
-    const Uint32 packed = pack(color);
-    if (auto found = index_.find(Key{font, packed, text}); found != index_.end()) {
-        entries_.splice(entries_.begin(), entries_, found->second);
-        return found->second->surface.get();
+    const TextKeyView key{font, pack_color(color), text};
+    if (SurfacePtr *found = lines_.find(key)) {
+        return found->get();
     }
-    const std::string owned{text};
-    SurfacePtr surface{TTF_RenderUTF8_Blended(font, owned.c_str(), color)};
+    SurfacePtr surface{TTF_RenderUTF8_Blended(font, std::string{text}.c_str(), color)};
     if (!surface) {
         return nullptr;
     }
     // Run-length encoding makes the many fully transparent pixels of a line free to copy.
     SDL_SetSurfaceRLE(surface.get(), 1);
-    return remember(font, packed, text, std::move(surface));
+    const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * surface->h;
+    return lines_.insert(TextKey{font, key.number, std::string{text}}, std::move(surface), bytes)
+        .get();
 }
 
 bool TextCache::holds(TTF_Font *font, SDL_Color color, std::string_view text) const {
-    return index_.contains(Key{font, pack(color), text});
+    return lines_.holds(TextKeyView{font, pack_color(color), text});
 }
 
-SDL_Surface *TextCache::remember(TTF_Font *font, Uint32 color, std::string_view text,
-                                 SurfacePtr surface) {
-    const std::size_t size = static_cast<std::size_t>(surface->pitch) * surface->h;
-    entries_.push_front(Entry{font, color, std::string{text}, std::move(surface), size});
-    index_.emplace(Key{font, color, entries_.front().text}, entries_.begin());
-    bytes_ += size;
-    forget_oldest_beyond_budget();
-    return entries_.front().surface.get();
-}
-
-void TextCache::forget_oldest_beyond_budget() {
-    while (bytes_ > byte_budget_ && entries_.size() > 1) {
-        const Entry &oldest = entries_.back();
-        index_.erase(Key{oldest.font, oldest.color, oldest.text});
-        bytes_ -= oldest.bytes;
-        entries_.pop_back();
+const std::vector<std::string> &WrapCache::lines(TTF_Font *font, int width,
+                                                 std::string_view value) {
+    const TextKeyView key{font, static_cast<Uint32>(width), value};
+    if (const auto *found = paragraphs_.find(key)) {
+        return *found;
     }
+    return paragraphs_.insert(TextKey{font, key.number, std::string{value}},
+                              break_lines(font, width, value), 1);
 }
 
 } // namespace zanto

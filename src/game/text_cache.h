@@ -1,62 +1,84 @@
-// Keeps lines of text already rendered, so that a frame which draws the same words in the
-// same font and colour as the frame before copies them instead of rasterising them again.
-// The cache holds at most a fixed number of pixel bytes and forgets the least recently used
-// lines first, so screens that come and go never make it grow without end.
+// Keeps the results of text work done in earlier frames: lines already rendered and
+// paragraphs already broken into lines. A frame that draws the same words in the same font
+// as the frame before copies them instead of shaping and rasterising them again.
 #pragma once
 
+#include "game/canvas_cache.h"
 #include "game/canvas_handles.h"
 
 #include <cstddef>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace zanto {
 
+// What a piece of text work depends on: the font, one number (a colour or a width) and the
+// text itself. The view form finds an entry without copying the text.
+struct TextKeyView {
+    TTF_Font *font;
+    Uint32 number;
+    std::string_view text;
+    bool operator==(const TextKeyView &) const = default;
+};
+struct TextKey {
+    TTF_Font *font;
+    Uint32 number;
+    std::string text;
+    TextKeyView view() const { return {font, number, text}; }
+};
+struct TextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const TextKeyView &key) const;
+    std::size_t operator()(const TextKey &key) const { return (*this)(key.view()); }
+};
+struct TextKeyEqual {
+    using is_transparent = void;
+    static TextKeyView view(const TextKeyView &key) { return key; }
+    static TextKeyView view(const TextKey &key) { return key.view(); }
+    template <typename A, typename B> bool operator()(const A &a, const B &b) const {
+        return view(a) == view(b);
+    }
+};
+template <typename Value>
+using TextKeyedCache = LruCache<TextKey, Value, TextKeyHash, TextKeyEqual>;
+
+// Lines rendered antialiased on a transparent background, keyed by font, colour and text.
 class TextCache {
 public:
-    // A cache holding at most byte_budget bytes of rendered pixels (one line may exceed it alone).
-    explicit TextCache(std::size_t byte_budget);
+    // A cache holding at most byte_budget bytes of rendered pixels.
+    explicit TextCache(std::size_t byte_budget) : lines_(byte_budget) {}
 
-    // The text rendered antialiased on a transparent background; null for empty text or when
-    // the font cannot render it. The surface stays valid until the next call.
+    // The rendered line; null for empty text or when the font cannot render it. The surface
+    // stays valid until the next call.
     SDL_Surface *render(TTF_Font *font, SDL_Color color, std::string_view text);
-
     // Whether that line is held, ready to copy.
     bool holds(TTF_Font *font, SDL_Color color, std::string_view text) const;
-    // Pixel bytes held now.
-    std::size_t bytes() const { return bytes_; }
+    // Pixel bytes held now (as rendered, before run-length encoding shrinks them).
+    std::size_t bytes() const { return lines_.cost(); }
     // Lines held now.
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return lines_.size(); }
 
 private:
-    // Font, colour and text of a line; the text views the string owned by its entry.
-    struct Key {
-        TTF_Font *font;
-        Uint32 color;
-        std::string_view text;
-        bool operator==(const Key &) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key &key) const;
-    };
-    struct Entry {
-        TTF_Font *font;
-        Uint32 color;
-        std::string text;
-        SurfacePtr surface;
-        std::size_t bytes;
-    };
-    using Entries = std::list<Entry>;
-
-    SDL_Surface *remember(TTF_Font *font, Uint32 color, std::string_view text, SurfacePtr surface);
-    void forget_oldest_beyond_budget();
-
-    std::size_t byte_budget_;                                   // the most pixel bytes kept
-    std::size_t bytes_ = 0;                                     // pixel bytes kept now
-    Entries entries_;                                           // most recently used first
-    std::unordered_map<Key, Entries::iterator, KeyHash> index_; // every entry by its key
+    TextKeyedCache<SurfacePtr> lines_; // rendered lines, costed by their pixel bytes
 };
+
+// Paragraphs broken greedily into lines that fit a width, keyed by font, width and text.
+class WrapCache {
+public:
+    // A cache holding at most paragraph_budget paragraphs.
+    explicit WrapCache(std::size_t paragraph_budget) : paragraphs_(paragraph_budget) {}
+
+    // The lines of value: words split at white space, each line taking words while its
+    // rendered width stays within width; a word wider than that stands alone on its line.
+    // The lines stay valid until the next call.
+    const std::vector<std::string> &lines(TTF_Font *font, int width, std::string_view value);
+
+private:
+    TextKeyedCache<std::vector<std::string>> paragraphs_; // broken paragraphs, one cost each
+};
+
+// The colour as one number, for keys.
+Uint32 pack_color(SDL_Color color);
 
 } // namespace zanto
