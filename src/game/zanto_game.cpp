@@ -4,7 +4,6 @@
 #include "engine/save_record.h"
 #include "game/canvas.h"
 #include "game/data_places.h"
-#include "speech/speech_dispatcher.h"
 
 #include <SDL2/SDL_ttf.h>
 
@@ -39,7 +38,6 @@ GameSetup real_game_setup() {
     setup.root = places.root;
     setup.save_file = save_file_path(places.packaged, places.root);
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
-    setup.open_speech = [] { return std::make_unique<SpeechDispatcherOutput>(); };
     setup.ticks = [] { return SDL_GetTicks64(); };
     setup.sleep = [](uint32_t ms) { SDL_Delay(ms); };
     setup.key_held = [](SDL_Scancode key) { return SDL_GetKeyboardState(nullptr)[key] != 0; };
@@ -76,7 +74,8 @@ ZantoGame::ZantoGame(GameSetup setup)
     access = std::make_unique<AccessAudio>(
         *mixer_, [this](const std::string &reference) { return audio_path(reference); },
         setup_.ticks);
-    screen_reader = std::make_unique<ScreenReader>(setup_.open_speech());
+    screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
+                                       : std::make_unique<ScreenReader>();
     access->speak({"mainmenu", "newgame"});
 }
 

@@ -56,7 +56,8 @@ struct GameSetup {
     std::filesystem::path save_file; // where the story is saved
     // Opens the audio output; called once, at the place start-up opens it.
     std::function<std::unique_ptr<Mixer>()> open_mixer;
-    // Opens the speech output; called once, when the screen reader is built.
+    // Opens the speech output when the screen reader is built; when empty, the screen reader
+    // picks the system's own (speech-dispatcher).
     std::function<std::unique_ptr<SpeechOutput>()> open_speech;
     std::function<uint64_t()> ticks;                // the millisecond clock
     std::function<void(uint32_t ms)> sleep;         // waits between frames
