@@ -32,8 +32,10 @@ public:
         fs::copy(fs::path(ZANTO_SOURCE_DATA_ROOT) / "data", data_root() / "data",
                  fs::copy_options::recursive);
         const fs::path images = fs::path(ZANTO_SOURCE_DATA_ROOT) / "assets" / "images";
-        if (fs::exists(images))
+        if (fs::exists(images)) {
+            fs::create_directories(data_root() / "assets");
             fs::copy(images, data_root() / "assets" / "images", fs::copy_options::recursive);
+        }
     }
 
     fs::path binary() const { return prefix_.path() / "bin" / "zanto"; }
