@@ -16,6 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing::active_paths;
 using testing::story_from_json;
 using testing::TempDir;
 
@@ -31,13 +32,6 @@ std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
     for (const auto &entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-std::vector<int64_t> active_paths(const StoryEngine &engine) {
-    std::vector<int64_t> paths;
-    for (const Signal *signal : engine.active)
-        paths.push_back(signal->path_id);
-    return paths;
 }
 
 const char *const STORY = R"({"signals": [

@@ -6,14 +6,8 @@
 namespace zanto {
 namespace {
 
+using testing::active_paths;
 using testing::story_from_json;
-
-std::vector<int64_t> active_paths(const StoryEngine &engine) {
-    std::vector<int64_t> paths;
-    for (const Signal *signal : engine.active)
-        paths.push_back(signal->path_id);
-    return paths;
-}
 
 const Signal &signal_with_path(const GameData &data, int64_t path_id) {
     for (const Signal &signal : data.signals)

@@ -8,6 +8,7 @@
 namespace zanto {
 namespace {
 
+using testing::active_paths;
 using testing::story_from_json;
 
 std::vector<std::string> names_of(const std::vector<Connection> &connections) {
@@ -15,13 +16,6 @@ std::vector<std::string> names_of(const std::vector<Connection> &connections) {
     for (const Connection &connection : connections)
         names.push_back(connection.name.value_or("?"));
     return names;
-}
-
-std::vector<int64_t> active_paths(const StoryEngine &engine) {
-    std::vector<int64_t> paths;
-    for (const Signal *signal : engine.active)
-        paths.push_back(signal->path_id);
-    return paths;
 }
 
 // Mara's call opens the harbour (mask bit 4), which lets the pirates' hijack break in.

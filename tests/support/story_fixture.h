@@ -2,15 +2,25 @@
 #pragma once
 
 #include "engine/content.h"
+#include "engine/story_engine.h"
 #include "support/temp_dir.h"
 
 #include <string>
+#include <vector>
 
 namespace zanto::testing {
 
 inline GameData story_from_json(const std::string &json) {
     TempDir dir;
     return load_game_data(dir.write("game_data.json", json), false);
+}
+
+// The path ids of the engine's active signals, in active order.
+inline std::vector<int64_t> active_paths(const StoryEngine &engine) {
+    std::vector<int64_t> paths;
+    for (const Signal *signal : engine.active)
+        paths.push_back(signal->path_id);
+    return paths;
 }
 
 } // namespace zanto::testing
