@@ -7,7 +7,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "game/canvas_fonts.h"
 
 namespace zanto {
 namespace {
@@ -41,8 +40,8 @@ constexpr int BUTTON_RADIUS = 7, SELECTED_OUTLINE = 3;
 constexpr SDL_Point STATUS_CENTER{512, 548};
 constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
 
-FontPtr open_font(const FontSpec &spec) {
-    return open_system_font(spec.family, spec.size, spec.bold);
+FontPtr open_font(const SystemFonts &fonts, const FontSpec &spec) {
+    return fonts.open(spec.family, spec.size, spec.bold);
 }
 
 // SDL2_gfx takes 16-bit coordinates; anything beyond them is far off the canvas anyway.
@@ -146,12 +145,15 @@ Presentation presentation_for(int window_width, int window_height) {
     return {false, {(window_width - width) / 2, (window_height - height) / 2, width, height}};
 }
 
-Canvas::Canvas(const std::filesystem::path &root)
+Canvas::Canvas(const std::filesystem::path &root) : Canvas(root, SystemFonts{}) {}
+
+Canvas::Canvas(const std::filesystem::path &root, const SystemFonts &fonts)
     : screen_(open_window()), window_renderer_(create_window_renderer(screen_.get())),
       frame_(create_frame(window_renderer_.get(), canvas_format(screen_.get()))),
       canvas_(create_surface(canvas_format(screen_.get()))),
-      painter_(create_painter(canvas_.get())), font_(open_font(FONT)), small_(open_font(SMALL)),
-      tiny_(open_font(TINY)), title_font_(open_font(TITLE_FONT)), heading_(open_font(HEADING)),
+      painter_(create_painter(canvas_.get())), font_(open_font(fonts, FONT)),
+      small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
+      title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
       texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITES) {
     load_images(root);
 }

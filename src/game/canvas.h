@@ -4,6 +4,7 @@
 // is, or scaled smoothly between black bars when the window has another size.
 #pragma once
 
+#include "game/canvas_fonts.h"
 #include "game/canvas_handles.h"
 #include "game/canvas_rings.h"
 #include "game/text_cache.h"
@@ -105,6 +106,7 @@ public:
     const SDL_Surface *image(std::string_view name) const;
 
 private:
+    Canvas(const std::filesystem::path &root, const SystemFonts &fonts);
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
     void load_images(const std::filesystem::path &root);

@@ -1,7 +1,6 @@
 #include "game/canvas_fonts.h"
 
 #include <cctype>
-#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <stdexcept>
 
@@ -12,12 +11,6 @@ struct PatternDeleter {
     void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
-// What fontconfig picks for family and weight, along with whether it is that family at all.
-struct Match {
-    FontFace face;
-    bool same_family = false;
-};
 
 // Family names compare as fontconfig compares them: without blanks and case, so "segoeui"
 // names "Segoe UI".
@@ -61,17 +54,36 @@ bool is_bold_face(const FcChar8 *file, int index) {
     }
 }
 
-std::optional<Match> best_match(std::string_view family, bool bold) {
+} // namespace
+
+// What fontconfig picks for a family and weight, along with whether it is that family at all.
+struct SystemFonts::Match {
+    FontFace face;
+    bool same_family = false;
+};
+
+SystemFonts::SystemFonts() : config_(FcInitLoadConfigAndFonts()) {
+    if (!config_) {
+        throw std::runtime_error("Could not load the font configuration (fontconfig)");
+    }
+}
+
+SystemFonts::~SystemFonts() {
+    FcConfigDestroy(config_);
+}
+
+std::optional<SystemFonts::Match> SystemFonts::best_match(std::string_view family,
+                                                          bool bold) const {
     const std::string name{family};
     PatternPtr pattern{FcPatternCreate()};
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config_, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
 
     FcResult result = FcResultNoMatch;
-    PatternPtr match{FcFontMatch(nullptr, pattern.get(), &result)};
+    PatternPtr match{FcFontMatch(config_, pattern.get(), &result)};
     FcChar8 *file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
         return std::nullopt;
@@ -82,20 +94,7 @@ std::optional<Match> best_match(std::string_view family, bool bold) {
                  has_family(match.get(), family)};
 }
 
-FontFace face_or_default(std::string_view family, bool bold) {
-    if (auto face = find_font_face(family, bold)) {
-        return *face;
-    }
-    // Even without DejaVu Sans installed, whatever the system offers beats no text at all.
-    if (auto fallback = best_match(DEFAULT_FONT_FAMILY, bold)) {
-        return fallback->face;
-    }
-    throw std::runtime_error("No font found for the family " + std::string{family});
-}
-
-} // namespace
-
-std::optional<FontFace> find_font_face(std::string_view family, bool bold) {
+std::optional<FontFace> SystemFonts::find_face(std::string_view family, bool bold) const {
     auto match = best_match(family, bold);
     if (!match || !match->same_family) {
         return std::nullopt;
@@ -103,13 +102,22 @@ std::optional<FontFace> find_font_face(std::string_view family, bool bold) {
     return match->face;
 }
 
-FontPtr open_system_font(std::string_view family, int size, bool bold) {
-    const FontFace face = face_or_default(family, bold);
-    FontPtr font{TTF_OpenFontIndex(face.file.c_str(), size, face.index)};
-    if (!font) {
-        throw std::runtime_error("Could not open the font " + face.file + ": " + TTF_GetError());
+FontPtr SystemFonts::open(std::string_view family, int size, bool bold) const {
+    auto face = find_face(family, bold);
+    if (!face) {
+        // Even without DejaVu Sans installed, whatever the system offers beats no text at all.
+        if (auto fallback = best_match(DEFAULT_FONT_FAMILY, bold)) {
+            face = fallback->face;
+        }
     }
-    if (bold && !face.bold) {
+    if (!face) {
+        throw std::runtime_error("No font found for the family " + std::string{family});
+    }
+    FontPtr font{TTF_OpenFontIndex(face->file.c_str(), size, face->index)};
+    if (!font) {
+        throw std::runtime_error("Could not open the font " + face->file + ": " + TTF_GetError());
+    }
+    if (bold && !face->bold) {
         TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
     }
     return font;

@@ -5,6 +5,7 @@
 
 #include "game/canvas_handles.h"
 
+#include <fontconfig/fontconfig.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,27 @@ struct FontFace {
     bool bold = false; // the face itself is bold (not an emboldened regular face)
 };
 
-// The installed face of family that best fits the weight; nothing when family is missing.
-std::optional<FontFace> find_font_face(std::string_view family, bool bold);
+// The system's fonts as fontconfig sees them, loaded once for a batch of look-ups.
+class SystemFonts {
+public:
+    // Loads fontconfig's configuration and font list; throws when there is none.
+    SystemFonts();
+    ~SystemFonts();
+    SystemFonts(const SystemFonts &) = delete;
+    SystemFonts &operator=(const SystemFonts &) = delete;
 
-// Opens family at size (SDL2_ttf points), falling back to the default family and emboldening
-// as described above. Throws when no font at all can be opened.
-FontPtr open_system_font(std::string_view family, int size, bool bold);
+    // The installed face of family that best fits the weight; nothing when family is missing.
+    std::optional<FontFace> find_face(std::string_view family, bool bold) const;
+
+    // Opens family at size (SDL2_ttf points), falling back to the default family and
+    // emboldening as described above. Throws when no font at all can be opened.
+    FontPtr open(std::string_view family, int size, bool bold) const;
+
+private:
+    struct Match;
+    std::optional<Match> best_match(std::string_view family, bool bold) const;
+
+    FcConfig *config_; // owned: the configuration and font list the look-ups use
+};
 
 } // namespace zanto

@@ -12,23 +12,25 @@ class CanvasText : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
     static void TearDownTestSuite() { TTF_Quit(); }
+
+    SystemFonts fonts;
 };
 
 TEST_F(CanvasText, MissingFamilyFallsBackToTheDefaultAtTheSameSize) {
-    EXPECT_FALSE(find_font_face("zanto no such family", false));
-    FontPtr regular = open_system_font("zanto no such family", 24, false);
-    FontPtr reference = open_system_font(DEFAULT_FONT_FAMILY, 24, false);
+    EXPECT_FALSE(fonts.find_face("zanto no such family", false));
+    FontPtr regular = fonts.open("zanto no such family", 24, false);
+    FontPtr reference = fonts.open(DEFAULT_FONT_FAMILY, 24, false);
     ASSERT_TRUE(regular && reference);
     EXPECT_STREQ(TTF_FontFaceFamilyName(regular.get()), "DejaVu Sans");
     EXPECT_EQ(TTF_FontHeight(regular.get()), TTF_FontHeight(reference.get()));
 
-    FontPtr bold = open_system_font("zanto no such family", 34, true);
+    FontPtr bold = fonts.open("zanto no such family", 34, true);
     EXPECT_STREQ(TTF_FontFaceFamilyName(bold.get()), "DejaVu Sans");
     EXPECT_STREQ(TTF_FontFaceStyleName(bold.get()), "Bold") << "the real bold face";
 }
 
 TEST_F(CanvasText, FamilyNamesIgnoreBlanksAndCase) {
-    const auto face = find_font_face("dejavusans", true);
+    const auto face = fonts.find_face("dejavusans", true);
     ASSERT_TRUE(face);
     EXPECT_TRUE(face->bold);
     EXPECT_NE(face->file.find("DejaVuSans-Bold"), std::string::npos) << face->file;
@@ -36,16 +38,16 @@ TEST_F(CanvasText, FamilyNamesIgnoreBlanksAndCase) {
 
 TEST_F(CanvasText, BoldIsSynthesisedWhereAFamilyHasNoBoldFace) {
     // A light-only family ships with fonts-dejavu-extra.
-    if (!find_font_face("DejaVu Sans Light", false)) {
+    if (!fonts.find_face("DejaVu Sans Light", false)) {
         GTEST_SKIP() << "no installed family without a bold face";
     }
-    FontPtr font = open_system_font("DejaVu Sans Light", 34, true);
+    FontPtr font = fonts.open("DejaVu Sans Light", 34, true);
     EXPECT_STREQ(TTF_FontFaceFamilyName(font.get()), "DejaVu Sans");
     EXPECT_EQ(TTF_GetFontStyle(font.get()), TTF_STYLE_BOLD);
 }
 
 TEST_F(CanvasText, CacheForgetsTheLeastRecentlyUsedLinesBeyondItsBudget) {
-    FontPtr font = open_system_font(DEFAULT_FONT_FAMILY, 18, false);
+    FontPtr font = fonts.open(DEFAULT_FONT_FAMILY, 18, false);
     const SDL_Color pale{216, 245, 241, 255};
     std::size_t line_bytes = 0;
     {
