@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@ const std::vector<std::string> LOOPS = {"horizlock", "vertical", "aether", "brow
 class ShippedMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0); // decoding needs an output, not a sound card
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
     }
