@@ -229,12 +229,16 @@ SurfacePtr render(const Style &style) {
     return surface;
 }
 
+// Writes beside the file and renames, so a game starting meanwhile never reads half a picture.
 bool save(SDL_Surface *surface, const std::filesystem::path &file) {
-    if (IMG_SavePNG(surface, file.c_str()) != 0) {
+    const std::filesystem::path partial = file.string() + ".part";
+    if (IMG_SavePNG(surface, partial.c_str()) != 0) {
         std::fprintf(stderr, "zanto-draw-backgrounds: %s: %s\n", file.c_str(), IMG_GetError());
         return false;
     }
-    return true;
+    std::error_code error;
+    std::filesystem::rename(partial, file, error);
+    return !error;
 }
 
 // Sample texts where the screens put theirs: a heading, pale body text, a red warning.
