@@ -60,14 +60,12 @@ void resize_window(Canvas &canvas, int width, int height) {
     SDL_PumpEvents();
 }
 
-void measure(benchmark::State &state, const DrawFrame &draw, int width, int height) {
-    Canvas &canvas = bench_canvas();
-    resize_window(canvas, width, height);
-    // A warm-up frame outside the measurement fills the text cache, as the frame before would.
-    draw(canvas);
-    canvas.present();
+void measure(benchmark::State &state, const FrameCase &frame_case, int width, int height) {
+    resize_window(frame_case.canvas(), width, height);
+    // A warm-up frame outside the measurement fills the caches, as the frame before would.
+    frame_case.frame();
     for (auto _ : state) {
-        run_frame(draw, canvas);
+        run_frame(frame_case.frame);
     }
 }
 
@@ -78,9 +76,8 @@ Canvas &bench_canvas() {
     return *platform.canvas;
 }
 
-__attribute__((noinline)) void run_frame(const DrawFrame &draw, Canvas &canvas) {
-    draw(canvas);
-    canvas.present();
+__attribute__((noinline)) void run_frame(const std::function<void()> &frame) {
+    frame();
     ++frames;
 }
 
@@ -88,17 +85,25 @@ long frames_measured() {
     return frames;
 }
 
-void register_frame_case(const std::string &name, DrawFrame draw) {
+void register_frame_case(const std::string &name, FrameCase frame_case) {
     struct Size {
         int width, height;
     };
     for (Size size : {Size{WIDTH, HEIGHT}, Size{1280, 720}}) {
         const std::string label =
             name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-        benchmark::RegisterBenchmark(label.c_str(), [draw, size](benchmark::State &state) {
-            measure(state, draw, size.width, size.height);
+        benchmark::RegisterBenchmark(label.c_str(), [frame_case, size](benchmark::State &state) {
+            measure(state, frame_case, size.width, size.height);
         })->Unit(benchmark::kMicrosecond);
     }
+}
+
+void register_canvas_case(const std::string &name, std::function<void(Canvas &)> draw) {
+    register_frame_case(name, {bench_canvas, [draw] {
+                                   Canvas &canvas = bench_canvas();
+                                   draw(canvas);
+                                   canvas.present();
+                               }});
 }
 
 } // namespace zanto::bench

@@ -1,6 +1,7 @@
-// Frames drawn on a headless canvas, timed by Google Benchmark and counted by callgrind.
-// A case is a drawing function; registering it measures it at the canvas size (presented
-// as a direct copy) and at 1280 x 720 (presented scaled), each frame ending with present().
+// Frames timed by Google Benchmark and counted by callgrind, on the headless video driver.
+// A case is measured twice: with its window at the canvas size (presented as a direct copy)
+// and at 1280 x 720 (presented scaled). Each measured frame runs inside run_frame, the one
+// function callgrind_frame.sh collects.
 #pragma once
 
 #include "game/canvas.h"
@@ -11,18 +12,24 @@
 
 namespace zanto::bench {
 
-// Draws one frame's content on the canvas (presenting is added by the benchmark).
-using DrawFrame = std::function<void(Canvas &)>;
+// A case: the canvas whose window gets sized, and one whole frame (drawing and presenting).
+struct FrameCase {
+    std::function<Canvas &()> canvas; // called once before measuring; may build things
+    std::function<void()> frame;      // draws the frame and presents it
+};
 
 // Registers the case under name/1024x576 and name/1280x720.
-void register_frame_case(const std::string &name, DrawFrame draw);
+void register_frame_case(const std::string &name, FrameCase frame_case);
 
-// The canvas shared by every case: a headless window over a scratch data root that holds
-// generated backgrounds. Built on first use.
+// Registers a case that draws on the shared bench canvas, then presents it.
+void register_canvas_case(const std::string &name, std::function<void(Canvas &)> draw);
+
+// The shared bench canvas: a headless window over a scratch data root holding generated
+// backgrounds. SDL video and SDL2_ttf are started with it; built on first use.
 Canvas &bench_canvas();
 
-// One measured frame: draw, then present. callgrind_frame.sh collects only inside it.
-void run_frame(const DrawFrame &draw, Canvas &canvas);
+// One measured frame.
+void run_frame(const std::function<void()> &frame);
 
 // Frames measured so far, for the per-frame instruction count.
 long frames_measured();
