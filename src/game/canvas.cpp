@@ -7,18 +7,17 @@
 #include <limits>
 #include <stdexcept>
 
-
 namespace zanto {
 namespace {
 
-// Enough for a dozen full screens of text (a busy screen holds about 0.3 MiB of rendered
-// lines), yet small beside the backgrounds' 9 MiB, whatever lengths the texts have.
+// A busy screen renders about 0.5 MiB of lines, so this keeps the texts of the screens a
+// player moves between, while staying small beside the backgrounds' 9 MiB whatever the texts.
 constexpr std::size_t TEXT_CACHE_BYTES = 4 * 1024 * 1024;
 // Far more paragraphs than any screen wraps (the help and log screens wrap a handful).
 constexpr std::size_t WRAP_CACHE_PARAGRAPHS = 64;
-// Every ring the screens draw in a whole game: playback sweeps radii 27 to 141 in two
-// accents, the field pulses 24 to 32 in two colours, plus the receiver and switchboard nodes.
-constexpr std::size_t RING_SPRITES = 320;
+// The rings of one screen fit: playback's five rings each swing over 15 radii (34 to 141),
+// nearly 10 MiB of sprites as drawn; encoded for copying they take a small part of that.
+constexpr std::size_t RING_SPRITE_BYTES = 16 * 1024 * 1024;
 
 struct FontSpec {
     std::string_view family;
@@ -154,7 +153,7 @@ Canvas::Canvas(const std::filesystem::path &root, const SystemFonts &fonts)
       painter_(create_painter(canvas_.get())), font_(open_font(fonts, FONT)),
       small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
-      texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITES) {
+      texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITE_BYTES) {
     load_images(root);
 }
 

@@ -41,7 +41,8 @@ SDL_Surface *RingSprites::ring(int radius, int width, SDL_Color color) {
     SDL_SetSurfaceAlphaMod(sprite.get(), color.a);
     // Run-length encoding skips the transparent inside and outside of the ring when copying.
     SDL_SetSurfaceRLE(sprite.get(), 1);
-    return sprites_.insert(key, std::move(sprite), 1).get();
+    const std::size_t bytes = static_cast<std::size_t>(sprite->pitch) * sprite->h;
+    return sprites_.insert(key, std::move(sprite), bytes).get();
 }
 
 } // namespace zanto

@@ -8,6 +8,7 @@
 #include "game/canvas_handles.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace zanto {
 
@@ -16,8 +17,9 @@ public:
     // Rings bigger than this are drawn straight onto the target instead of kept as sprites.
     static constexpr int LARGEST_RADIUS = 400;
 
-    // A store keeping at most sprite_budget sprites.
-    explicit RingSprites(std::size_t sprite_budget) : sprites_(sprite_budget) {}
+    // A store keeping at most byte_budget bytes of sprites (counted before run-length
+    // encoding shrinks them).
+    explicit RingSprites(std::size_t byte_budget) : sprites_(byte_budget) {}
 
     // The ring of `width` 1-pixel circles of radius radius, radius - 1, ... in color, centred
     // in a (2 radius + 1)-pixel square sprite; null for a radius beyond LARGEST_RADIUS.
@@ -38,7 +40,7 @@ private:
         std::size_t operator()(const Key &key) const;
     };
 
-    LruCache<Key, SurfacePtr, KeyHash, std::equal_to<Key>> sprites_; // one cost per sprite
+    LruCache<Key, SurfacePtr, KeyHash, std::equal_to<Key>> sprites_; // costed by pixel bytes
 };
 
 } // namespace zanto
