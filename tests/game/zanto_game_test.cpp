@@ -46,6 +46,31 @@ TEST(EventDispatch, CloseRequestEndsTheLoop) {
     EXPECT_FALSE(fixture.game().running);
 }
 
+TEST(FrameLoop, CloseRequestEndsRunAfterTheRestOfThatFrame) {
+    GameFixture fixture;
+    ZantoGame &game = fixture.game();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_DOWN;
+    SDL_PushEvent(&down);
+    game.run();
+    EXPECT_FALSE(game.running);
+    EXPECT_EQ(game.menu_index, 1) << "events after the close request are still handled";
+}
+
+TEST(FrameLoop, EscapeOnTheMenuEndsRun) {
+    GameFixture fixture;
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    fixture.game().run();
+    EXPECT_FALSE(fixture.game().running);
+}
+
 TEST(EventDispatch, RepeatsReleasesAndMouseInputChangeNothing) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
