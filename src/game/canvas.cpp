@@ -62,28 +62,6 @@ WindowPtr open_window() {
     return window;
 }
 
-RendererPtr create_window_renderer(SDL_Window *window) {
-    RendererPtr renderer{SDL_CreateRenderer(window, -1, 0)};
-    if (!renderer) {
-        renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
-    }
-    if (!renderer) {
-        fail("Could not draw in the window");
-    }
-    return renderer;
-}
-
-// The window's own format when it is an opaque 32-bit one, so presenting is a plain copy;
-// otherwise the common opaque 32-bit format, which every renderer converts from.
-Uint32 canvas_format(SDL_Window *window) {
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    if (!SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
-        !SDL_ISPIXELFORMAT_ALPHA(format)) {
-        return format;
-    }
-    return SDL_PIXELFORMAT_RGB888;
-}
-
 SurfacePtr create_surface(Uint32 format) {
     SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, format)};
     if (!surface) {
@@ -91,17 +69,6 @@ SurfacePtr create_surface(Uint32 format) {
     }
     SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_NONE);
     return surface;
-}
-
-TexturePtr create_frame(SDL_Renderer *renderer, Uint32 format) {
-    TexturePtr frame{
-        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)};
-    if (!frame) {
-        fail("Could not create the window's copy of the canvas");
-    }
-    SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(frame.get(), SDL_ScaleModeLinear);
-    return frame;
 }
 
 RendererPtr create_painter(SDL_Surface *canvas) {
@@ -147,11 +114,9 @@ Presentation presentation_for(int window_width, int window_height) {
 Canvas::Canvas(const std::filesystem::path &root) : Canvas(root, SystemFonts{}) {}
 
 Canvas::Canvas(const std::filesystem::path &root, const SystemFonts &fonts)
-    : screen_(open_window()), window_renderer_(create_window_renderer(screen_.get())),
-      frame_(create_frame(window_renderer_.get(), canvas_format(screen_.get()))),
-      canvas_(create_surface(canvas_format(screen_.get()))),
-      painter_(create_painter(canvas_.get())), font_(open_font(fonts, FONT)),
-      small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
+    : screen_(open_window()), presenter_(screen_.get()),
+      canvas_(create_surface(presenter_.canvas_format())), painter_(create_painter(canvas_.get())),
+      font_(open_font(fonts, FONT)), small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
       texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITE_BYTES) {
     load_images(root);
@@ -277,21 +242,7 @@ void Canvas::rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, 
 }
 
 void Canvas::present() {
-    int width = 0;
-    int height = 0;
-    SDL_Renderer *renderer = window_renderer_.get();
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    const Presentation shown = presentation_for(width, height);
-    const SDL_Surface *canvas = flushed();
-    SDL_UpdateTexture(frame_.get(), nullptr, canvas->pixels, canvas->pitch);
-    if (!shown.direct) {
-        SDL_SetRenderDrawColor(renderer, BARS.r, BARS.g, BARS.b, BARS.a);
-        SDL_RenderClear(renderer);
-    }
-    if (shown.area.w > 0 && shown.area.h > 0) {
-        SDL_RenderCopy(renderer, frame_.get(), nullptr, &shown.area);
-    }
-    SDL_RenderPresent(renderer);
+    presenter_.present(flushed());
 }
 
 void Canvas::toggle_fullscreen() {

@@ -6,6 +6,7 @@
 
 #include "game/canvas_fonts.h"
 #include "game/canvas_handles.h"
+#include "game/canvas_presenter.h"
 #include "game/canvas_rings.h"
 #include "game/text_cache.h"
 
@@ -111,11 +112,10 @@ private:
     SDL_Surface *flushed();
     void load_images(const std::filesystem::path &root);
 
-    WindowPtr screen_;            // the window
-    RendererPtr window_renderer_; // draws on the window; used only to present
-    TexturePtr frame_;            // the canvas's copy on the window renderer
-    SurfacePtr canvas_;           // the 1024 x 576 canvas, opaque, in the window's format
-    RendererPtr painter_;         // software renderer drawing shapes on canvas_
+    WindowPtr screen_;          // the window
+    WindowPresenter presenter_; // brings the canvas to the window
+    SurfacePtr canvas_;         // the 1024 x 576 canvas, opaque, in the window's format
+    RendererPtr painter_;       // software renderer drawing shapes on canvas_
     FontPtr font_, small_, tiny_, title_font_, heading_;    // the five fonts
     std::map<std::string, SurfacePtr, std::less<>> images_; // backgrounds by name, canvas-sized
     TextCache texts_;                                       // lines rendered in earlier frames

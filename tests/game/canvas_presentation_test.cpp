@@ -43,23 +43,51 @@ TEST(Presentation, ScalesToFitKeepingTheAspectBetweenBars) {
 class WindowPresentation : public CanvasTest {
 protected:
     // Draws PALE on the canvas's right half, DARK on its left, and presents it in a window of
-    // the given size.
+    // the given size that showed white before, so that every black pixel is presented.
     void present_halves(int width, int height) {
         Canvas &c = canvas();
         c.background();
         c.rounded_box(SDL_Rect{WIDTH / 2, 0, WIDTH / 2, HEIGHT}, 0, PALE);
         SDL_SetWindowSize(c.screen(), width, height);
         SDL_PumpEvents();
+        whiten_window();
         c.present();
         read_window();
     }
 
+    // Paints the whole window white, through its renderer when it has one, else its surface.
+    void whiten_window() {
+        SDL_Window *window = canvas().screen();
+        if (SDL_Renderer *renderer = SDL_GetRenderer(window)) {
+            SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+            ASSERT_EQ(SDL_RenderClear(renderer), 0) << SDL_GetError();
+            return;
+        }
+        SDL_Surface *surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        ASSERT_EQ(SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255)), 0);
+    }
+
+    // Reads what the window shows, through its renderer when it has one, else its surface.
     void read_window() {
-        SDL_Renderer *renderer = SDL_GetRenderer(canvas().screen());
-        ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &width_, &height_), 0);
+        SDL_Window *window = canvas().screen();
+        if (SDL_Renderer *renderer = SDL_GetRenderer(window)) {
+            ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &width_, &height_), 0);
+            pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+            ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888,
+                                           pixels_.data(), width_ * 4),
+                      0)
+                << SDL_GetError();
+            return;
+        }
+        const SDL_Surface *surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        width_ = surface->w;
+        height_ = surface->h;
         pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
-        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels_.data(),
-                                       width_ * 4),
+        ASSERT_EQ(SDL_ConvertPixels(width_, height_, surface->format->format, surface->pixels,
+                                    surface->pitch, SDL_PIXELFORMAT_RGB888, pixels_.data(),
+                                    width_ * 4),
                   0)
             << SDL_GetError();
     }
@@ -125,6 +153,7 @@ TEST_F(WindowPresentation, WindowTooSmallForAPixelOfCanvasIsBlack) {
     canvas().rounded_box(SDL_Rect{0, 0, WIDTH, HEIGHT}, 0, PALE);
     SDL_SetWindowSize(canvas().screen(), 1, 1);
     SDL_PumpEvents();
+    whiten_window();
     canvas().present();
     read_window();
     ASSERT_EQ(width_, 1);
@@ -157,6 +186,17 @@ TEST_F(WindowPresentation, CanvasIsOpaqueInTheWindowsFormat) {
     EXPECT_EQ(surface->h, HEIGHT);
     EXPECT_EQ(surface->format->format, SDL_GetWindowPixelFormat(canvas().screen()));
     EXPECT_FALSE(SDL_ISPIXELFORMAT_ALPHA(surface->format->format));
+}
+
+TEST_F(WindowPresentation, WindowWithoutAGraphicsCardIsPresentedThroughItsOwnSurface) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0) {
+        GTEST_SKIP() << "only the headless driver is sure to have no accelerated renderer";
+    }
+    SDL_Window *window = canvas().screen();
+    EXPECT_EQ(SDL_GetRenderer(window), nullptr) << "SDL's software renderer is left out";
+    const SDL_Surface *window_surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(window_surface, nullptr) << SDL_GetError();
+    EXPECT_EQ(canvas().surface()->format->format, window_surface->format->format);
 }
 
 } // namespace
