@@ -1,5 +1,6 @@
 #include "game/data_places.h"
 #include "game/frame_clock.h"
+#include "game/zanto_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,24 @@ TEST(DataPlaces, InstalledCopyBesideTheProgramWinsOverTheSourceTree) {
     const DataPlaces installed = data_places_for(executable);
     EXPECT_TRUE(installed.packaged);
     EXPECT_EQ(installed.root, prefix.path() / "share" / "zanto" / "zanto_port");
+}
+
+TEST(RestoredContentSwitch, OnlyExactlyZeroSwitchesTheOverlayOff) {
+    struct Case {
+        const char *value; // nullptr: unset
+        bool overlay;
+    };
+    for (const Case &c : {Case{nullptr, true}, Case{"0", false}, Case{"", true}, Case{"1", true},
+                          Case{"false", true}, Case{"no", true}, Case{" 0", true}, Case{"0 ", true},
+                          Case{"00", true}}) {
+        if (c.value == nullptr)
+            unsetenv("ZANTO_RESTORED_CONTENT");
+        else
+            setenv("ZANTO_RESTORED_CONTENT", c.value, 1);
+        EXPECT_EQ(restored_content_from_environment(), c.overlay)
+            << (c.value == nullptr ? "unset" : c.value);
+    }
+    unsetenv("ZANTO_RESTORED_CONTENT");
 }
 
 } // namespace
