@@ -1,6 +1,6 @@
 #include "audio/name_clips.h"
 
-#include "audio/text_keys.h"
+#include "engine/text_keys.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "engine/content.h"
 
+#include "engine/text_keys.h"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -366,12 +368,8 @@ MediaManifest load_media_manifest(const std::filesystem::path &path) {
 
 std::string audio_key(std::string_view reference) {
     const size_t separator = reference.find_last_of("/\\");
-    std::string key(separator == std::string_view::npos ? reference
-                                                        : reference.substr(separator + 1));
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return key;
+    return lower_ascii(separator == std::string_view::npos ? reference
+                                                           : reference.substr(separator + 1));
 }
 
 std::optional<std::filesystem::path> resolve_audio(const MediaManifest &manifest,

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/access_audio.h"
-#include "audio/text_keys.h"
+#include "engine/text_keys.h"
 #include "fakes/recording_mixer.h"
 
 #include <gtest/gtest.h>

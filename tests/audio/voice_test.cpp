@@ -1,4 +1,5 @@
 #include "access_audio_fixture.h"
+#include "engine/content.h"
 
 #include "audio/name_clips.h"
 
@@ -141,8 +142,7 @@ TEST_F(ClipCache, ReferencesDifferingOnlyInCaseShareOneDecodedClip) {
 
 TEST_F(ClipCache, TheWholeReferenceIsTheKeySoFoldersCountAsDifferent) {
     const auto resolve_last_component = [](const std::string &reference) {
-        return std::optional<std::string>(
-            path_of(lower_ascii(reference.substr(reference.find_last_of('/') + 1))));
+        return std::optional<std::string>(path_of(audio_key(reference)));
     };
     AccessAudio folders{mixer, resolve_last_component, [] { return std::uint64_t{0}; }};
     EXPECT_NE(folders.sound("a/bleep1"), folders.sound("b/bleep1"));

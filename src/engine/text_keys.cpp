@@ -1,4 +1,4 @@
-#include "audio/text_keys.h"
+#include "engine/text_keys.h"
 
 #include <algorithm>
 
