@@ -4,149 +4,16 @@
 
 #include <algorithm>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace zanto {
 namespace {
 
-// Reads the members of one JSON object, turning every value that cannot be used into a
-// ContentError that names the file and the member, and remembering which members it read.
-class Fields {
-public:
-    Fields(const Json &object, std::string where, const std::filesystem::path &file)
-        : object_(object), where_(std::move(where)), file_(file) {}
-
-    const Json *find(const char *key) {
-        read_.insert(key);
-        const auto found = object_.find(key);
-        return found == object_.end() ? nullptr : &*found;
-    }
-
-    [[noreturn]] void fail(const std::string &key, const std::string &fault) const {
-        throw ContentError(file_.string() + ": " + place(key) + " " + fault);
-    }
-
-    std::string place(const std::string &key) const {
-        return where_.empty() ? key : where_ + "." + key;
-    }
-
-    const Json &required(const char *key) {
-        const Json *value = find(key);
-        if (value == nullptr)
-            fail(key, "is missing");
-        return *value;
-    }
-
-    int64_t integer(const char *key, int64_t fallback) {
-        const Json *value = find(key);
-        return value == nullptr ? fallback : integer_of(*value, key);
-    }
-
-    int64_t integer_of(const Json &value, const std::string &key) const {
-        const auto number = read_integer(value);
-        if (!number)
-            fail(key, "is not an integer: " + value.dump());
-        return *number;
-    }
-
-    int64_t mask(const char *key) {
-        const Json *value = find(key);
-        return value == nullptr ? 0 : mask_of(*value, key);
-    }
-
-    int64_t mask_of(const Json &value, const std::string &key) const {
-        const auto number = read_mask(value);
-        if (!number)
-            fail(key, "is not an integer mask: " + value.dump());
-        return *number;
-    }
-
-    bool flag(const char *key, bool fallback) {
-        const Json *value = find(key);
-        return value == nullptr ? fallback : truth_value(*value);
-    }
-
-    std::optional<std::string> optional_text(const char *key) {
-        const Json *value = find(key);
-        if (value == nullptr)
-            return std::nullopt;
-        if (!value->is_string())
-            fail(key, "is not a text: " + value->dump());
-        return value->get<std::string>();
-    }
-
-    std::string text(const char *key) { return optional_text(key).value_or(""); }
-
-    // A text where null means the same as a missing key.
-    std::string nullable_text(const char *key) {
-        const Json *value = find(key);
-        if (value != nullptr && value->is_null())
-            return "";
-        return text(key);
-    }
-
-    const Json &array(const char *key) {
-        static const Json empty = Json::array();
-        const Json *value = find(key);
-        if (value == nullptr)
-            return empty;
-        if (!value->is_array())
-            fail(key, "is not an array");
-        return *value;
-    }
-
-    const Json &object(const char *key) {
-        static const Json empty = Json::object();
-        const Json *value = find(key);
-        if (value == nullptr)
-            return empty;
-        if (!value->is_object())
-            fail(key, "is not an object");
-        return *value;
-    }
-
-    TagTable tag_table(const char *key) { return tag_table_of(object(key), key); }
-
-    TagTable tag_table_of(const Json &object, const std::string &key) const {
-        TagTable table;
-        for (const auto &[name, amount] : object.items())
-            table.set(name, integer_of(amount, key + "." + name));
-        return table;
-    }
-
-    std::vector<int64_t> integers(const char *key) {
-        std::vector<int64_t> numbers;
-        const Json &values = array(key);
-        for (size_t i = 0; i < values.size(); ++i)
-            numbers.push_back(
-                integer_of(values[i], std::string(key) + "[" + std::to_string(i) + "]"));
-        return numbers;
-    }
-
-    // The members that no reader asked for, kept as they were.
-    Json extra() const {
-        Json rest = Json::object();
-        for (const auto &[key, value] : object_.items())
-            if (read_.count(key) == 0)
-                rest[key] = value;
-        return rest;
-    }
-
-    const std::string &where() const { return where_; }
-    const std::filesystem::path &file() const { return file_; }
-
-private:
-    const Json &object_;
-    std::string where_;
-    const std::filesystem::path &file_;
-    std::set<std::string, std::less<>> read_;
-};
-
-Fields fields_of(const Json &value, const std::string &where, const std::filesystem::path &file) {
+JsonFields fields_of(const Json &value, const std::string &where,
+                     const std::filesystem::path &file) {
     if (!value.is_object())
         throw ContentError(file.string() + ": " + where + " is not an object");
-    return Fields(value, where, file);
+    return JsonFields(value, where, file);
 }
 
 std::string indexed(const std::string &where, const char *key, size_t index) {
@@ -156,7 +23,7 @@ std::string indexed(const std::string &where, const char *key, size_t index) {
 
 Comparison read_comparison(const Json &value, const std::string &where,
                            const std::filesystem::path &file) {
-    Fields fields = fields_of(value, where, file);
+    JsonFields fields = fields_of(value, where, file);
     Comparison rule;
     rule.origin = fields.nullable_text("origin");
     rule.operation = fields.integer("operation", 0);
@@ -174,14 +41,14 @@ std::vector<Comparison> read_comparisons(const Json &values, const std::string &
     return rules;
 }
 
-std::vector<Comparison> comparisons_of(Fields &fields) {
+std::vector<Comparison> comparisons_of(JsonFields &fields) {
     return read_comparisons(fields.array("comparisons"), fields.place("comparisons"),
                             fields.file());
 }
 
 Connection read_connection(const Json &value, const std::string &where,
                            const std::filesystem::path &file, bool id_required) {
-    Fields fields = fields_of(value, where, file);
+    JsonFields fields = fields_of(value, where, file);
     Connection connection;
     const Json *id = fields.find("id");
     if (id == nullptr && id_required)
@@ -204,7 +71,7 @@ Connection read_connection(const Json &value, const std::string &where,
 
 Signal read_signal(const Json &value, const std::string &where, const std::filesystem::path &file,
                    bool connection_ids_required) {
-    Fields fields = fields_of(value, where, file);
+    JsonFields fields = fields_of(value, where, file);
     Signal signal;
     signal.path_id = fields.integer_of(fields.required("path_id"), "path_id");
     signal.id = fields.integer("id", -1);
@@ -239,13 +106,13 @@ using Overrides = std::unordered_map<std::string, ConnectionOverride>;
 
 Overrides read_overrides(const std::filesystem::path &file) {
     const Json document = read_json_object_file(file);
-    Fields top(document, "", file);
+    JsonFields top(document, "", file);
     Overrides overrides;
     for (const auto &[key, value] : top.object("connection_overrides").items()) {
         if (value.is_null() || (value.is_object() && value.empty()))
             continue; // skipped: neither replaces nor marks anything
         const std::string where = "connection_overrides." + key;
-        Fields fields = fields_of(value, where, file);
+        JsonFields fields = fields_of(value, where, file);
         ConnectionOverride entry;
         if (fields.find("comparisons") != nullptr)
             entry.comparisons = comparisons_of(fields);
@@ -283,7 +150,7 @@ void apply_overrides(GameData &data, const Overrides &overrides) {
 
 GameData read_game_data(const std::filesystem::path &path, bool connection_ids_required) {
     const Json document = read_json_object_file(path);
-    Fields top(document, "", path);
+    JsonFields top(document, "", path);
     GameData data;
     const Json &signals = top.required("signals");
     if (!signals.is_array())
@@ -295,23 +162,16 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
     if (!initial_tags.is_object())
         top.fail("initial_tags", "is not an object");
     data.initial_tags = top.tag_table_of(initial_tags, "initial_tags");
-    Fields manager(top.object("manager"), "manager", path);
+    JsonFields manager(top.object("manager"), "manager", path);
     data.initial_mask = manager.mask("initial_mask");
     data.manager_extra = manager.extra();
-    const Json &act_tags = top.array("act_tags");
-    for (size_t i = 0; i < act_tags.size(); ++i)
-        data.act_tags.push_back(top.mask_of(act_tags[i], indexed("", "act_tags", i)));
+    data.act_tags = top.masks("act_tags");
     for (const auto &[key, text] : top.object("notes").items()) {
         if (!text.is_string())
             top.fail("notes." + key, "is not a text");
         data.notes.emplace_back(key, text.get<std::string>());
     }
-    const Json &names = top.array("achievement_names");
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].is_string())
-            top.fail(indexed("", "achievement_names", i), "is not a text");
-        data.achievement_names.push_back(names[i].get<std::string>());
-    }
+    data.achievement_names = top.texts("achievement_names");
     data.extra = top.extra();
     return data;
 }
@@ -354,7 +214,7 @@ GameData load_game_data(const std::filesystem::path &path, bool restored_content
 
 MediaManifest load_media_manifest(const std::filesystem::path &path) {
     const Json document = read_json_object_file(path);
-    Fields top(document, "", path);
+    JsonFields top(document, "", path);
     MediaManifest manifest;
     for (const auto &[key, file] : top.object("audio").items()) {
         if (file.is_null())

@@ -4,13 +4,13 @@
 // are kept in `extra` so that tools can hand them back untouched.
 #pragma once
 
+#include "engine/json_fields.h"
 #include "engine/readings.h"
 #include "engine/tag_table.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,12 +18,6 @@
 #include <vector>
 
 namespace zanto {
-
-// A content or save file that cannot be used; the message names the file and the fault.
-class ContentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One rule comparing a tag with a number or with another tag.
 struct Comparison {

@@ -23,61 +23,6 @@ std::string system_fault(const std::filesystem::path &place) {
     return place.string() + ": " + std::strerror(errno);
 }
 
-[[noreturn]] void fail(const std::string &member, const std::string &fault, const Json &value) {
-    throw ContentError(member + " " + fault + ": " + value.dump());
-}
-
-int64_t integer_member(const Json &value, const std::string &member) {
-    const auto number = read_integer(value);
-    if (!number)
-        fail(member, "is not an integer", value);
-    return *number;
-}
-
-const Json *find_member(const Json &record, const char *member) {
-    const auto found = record.find(member);
-    return found == record.end() ? nullptr : &*found;
-}
-
-const Json *array_member(const Json &record, const char *member) {
-    const Json *value = find_member(record, member);
-    if (value != nullptr && !value->is_array())
-        fail(member, "is not an array", *value);
-    return value;
-}
-
-TagTable read_tags(const Json &record) {
-    TagTable tags;
-    const Json *value = find_member(record, "tags");
-    if (value == nullptr)
-        return tags;
-    if (!value->is_object())
-        fail("tags", "is not an object", *value);
-    for (const auto &[name, amount] : value->items())
-        tags.set(name, integer_member(amount, "tags." + name));
-    return tags;
-}
-
-std::vector<int64_t> read_integers(const Json &record, const char *member) {
-    std::vector<int64_t> numbers;
-    if (const Json *values = array_member(record, member))
-        for (size_t i = 0; i < values->size(); ++i)
-            numbers.push_back(
-                integer_member((*values)[i], member + ("[" + std::to_string(i) + "]")));
-    return numbers;
-}
-
-std::vector<std::string> read_notes(const Json &record) {
-    std::vector<std::string> notes;
-    if (const Json *values = array_member(record, "notes"))
-        for (size_t i = 0; i < values->size(); ++i) {
-            if (!(*values)[i].is_string())
-                fail("notes[" + std::to_string(i) + "]", "is not a text", (*values)[i]);
-            notes.push_back((*values)[i].get<std::string>());
-        }
-    return notes;
-}
-
 // Reads, parses and checks a save file; throws ContentError naming the file and the fault.
 SaveRecord read_checked_save(const std::filesystem::path &file) {
     const Json value = read_json_object_file(file);
@@ -153,22 +98,16 @@ std::string save_text(const SaveRecord &record) {
 SaveRecord read_save_record(const Json &value) {
     if (!value.is_object())
         throw ContentError("the saved value is not a JSON object");
+    JsonFields fields(value, "");
     SaveRecord record;
-    if (const Json *mask = find_member(value, "mask")) {
-        const auto bits = read_mask(*mask);
-        if (!bits)
-            fail("mask", "is not an integer", *mask);
-        record.mask = *bits;
-    }
-    record.tags = read_tags(value);
-    for (const int64_t path_id : read_integers(value, "consumed"))
+    record.mask = fields.mask("mask");
+    record.tags = fields.tag_table("tags");
+    for (const int64_t path_id : fields.integers("consumed"))
         record.consumed.insert(path_id);
-    record.notes = read_notes(value);
-    record.achievements = read_integers(value, "achievements");
-    if (const Json *act_index = find_member(value, "act_index"))
-        record.act_index = integer_member(*act_index, "act_index");
-    if (const Json *game_over = find_member(value, "game_over"))
-        record.game_over = truth_value(*game_over);
+    record.notes = fields.texts("notes");
+    record.achievements = fields.integers("achievements");
+    record.act_index = fields.integer("act_index", 0);
+    record.game_over = fields.flag("game_over", false);
     return record;
 }
 

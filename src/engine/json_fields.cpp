@@ -1,0 +1,149 @@
+#include "engine/json_fields.h"
+
+namespace zanto {
+
+JsonFields::JsonFields(const Json &object, std::string where, std::filesystem::path file)
+    : object_(object), where_(std::move(where)), file_(std::move(file)) {}
+
+const Json *JsonFields::find(const char *key) {
+    read_.insert(key);
+    const auto found = object_.find(key);
+    return found == object_.end() ? nullptr : &*found;
+}
+
+const Json &JsonFields::required(const char *key) {
+    const Json *value = find(key);
+    if (value == nullptr)
+        fail(key, "is missing");
+    return *value;
+}
+
+void JsonFields::fail(const std::string &key, const std::string &fault) const {
+    const std::string message = place(key) + " " + fault;
+    throw ContentError(file_.empty() ? message : file_.string() + ": " + message);
+}
+
+std::string JsonFields::place(const std::string &key) const {
+    return where_.empty() ? key : where_ + "." + key;
+}
+
+std::string JsonFields::indexed(const char *key, size_t index) {
+    return std::string(key) + "[" + std::to_string(index) + "]";
+}
+
+int64_t JsonFields::integer(const char *key, int64_t fallback) {
+    const Json *value = find(key);
+    return value == nullptr ? fallback : integer_of(*value, key);
+}
+
+int64_t JsonFields::integer_of(const Json &value, const std::string &key) const {
+    const auto number = read_integer(value);
+    if (!number)
+        fail(key, "is not an integer: " + value.dump());
+    return *number;
+}
+
+int64_t JsonFields::mask(const char *key) {
+    const Json *value = find(key);
+    return value == nullptr ? 0 : mask_of(*value, key);
+}
+
+int64_t JsonFields::mask_of(const Json &value, const std::string &key) const {
+    const auto number = read_mask(value);
+    if (!number)
+        fail(key, "is not an integer mask: " + value.dump());
+    return *number;
+}
+
+bool JsonFields::flag(const char *key, bool fallback) {
+    const Json *value = find(key);
+    return value == nullptr ? fallback : truth_value(*value);
+}
+
+std::optional<std::string> JsonFields::optional_text(const char *key) {
+    const Json *value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    if (!value->is_string())
+        fail(key, "is not a text: " + value->dump());
+    return value->get<std::string>();
+}
+
+std::string JsonFields::text(const char *key) {
+    return optional_text(key).value_or("");
+}
+
+std::string JsonFields::nullable_text(const char *key) {
+    const Json *value = find(key);
+    if (value != nullptr && value->is_null())
+        return "";
+    return text(key);
+}
+
+const Json &JsonFields::array(const char *key) {
+    static const Json empty = Json::array();
+    const Json *value = find(key);
+    if (value == nullptr)
+        return empty;
+    if (!value->is_array())
+        fail(key, "is not an array");
+    return *value;
+}
+
+const Json &JsonFields::object(const char *key) {
+    static const Json empty = Json::object();
+    const Json *value = find(key);
+    if (value == nullptr)
+        return empty;
+    if (!value->is_object())
+        fail(key, "is not an object");
+    return *value;
+}
+
+TagTable JsonFields::tag_table(const char *key) {
+    return tag_table_of(object(key), key);
+}
+
+TagTable JsonFields::tag_table_of(const Json &object, const std::string &key) const {
+    TagTable table;
+    for (const auto &[name, amount] : object.items())
+        table.set(name, integer_of(amount, key + "." + name));
+    return table;
+}
+
+std::vector<int64_t> JsonFields::integers(const char *key) {
+    std::vector<int64_t> numbers;
+    const Json &values = array(key);
+    for (size_t i = 0; i < values.size(); ++i)
+        numbers.push_back(integer_of(values[i], indexed(key, i)));
+    return numbers;
+}
+
+std::vector<int64_t> JsonFields::masks(const char *key) {
+    std::vector<int64_t> numbers;
+    const Json &values = array(key);
+    for (size_t i = 0; i < values.size(); ++i)
+        numbers.push_back(mask_of(values[i], indexed(key, i)));
+    return numbers;
+}
+
+std::vector<std::string> JsonFields::texts(const char *key) {
+    std::vector<std::string> texts;
+    const Json &values = array(key);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!values[i].is_string())
+            fail(indexed(key, i), "is not a text: " + values[i].dump());
+        texts.push_back(values[i].get<std::string>());
+    }
+    return texts;
+}
+
+Json JsonFields::extra() const {
+    Json rest = Json::object();
+    for (const auto &[key, value] : object_.items())
+        if (read_.count(key) == 0)
+            rest[key] = value;
+    return rest;
+}
+
+} // namespace zanto
