@@ -39,7 +39,8 @@ void ZantoGame::announce_menu_selection() {
 }
 
 void ZantoGame::handle_menu_key(SDL_Keycode key) {
-    const auto count = static_cast<int64_t>(menu_options().size());
+    const std::vector<const char *> labels = menu_options();
+    const auto count = static_cast<int64_t>(labels.size());
     switch (key) {
     case SDLK_UP:
     case SDLK_w:
@@ -51,7 +52,7 @@ void ZantoGame::handle_menu_key(SDL_Keycode key) {
         return;
     case SDLK_RETURN:
     case SDLK_SPACE:
-        run_menu_option(menu_options()[static_cast<size_t>(menu_index)]);
+        run_menu_option(labels[static_cast<size_t>(menu_index)]);
         return;
     case SDLK_ESCAPE:
         running = false;
