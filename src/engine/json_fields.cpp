@@ -112,18 +112,18 @@ TagTable JsonFields::tag_table_of(const Json &object, const std::string &key) co
 }
 
 std::vector<int64_t> JsonFields::integers(const char *key) {
-    std::vector<int64_t> numbers;
-    const Json &values = array(key);
-    for (size_t i = 0; i < values.size(); ++i)
-        numbers.push_back(integer_of(values[i], indexed(key, i)));
-    return numbers;
+    return numbers(key, &JsonFields::integer_of);
 }
 
 std::vector<int64_t> JsonFields::masks(const char *key) {
+    return numbers(key, &JsonFields::mask_of);
+}
+
+std::vector<int64_t> JsonFields::numbers(const char *key, NumberReading reading) {
     std::vector<int64_t> numbers;
     const Json &values = array(key);
     for (size_t i = 0; i < values.size(); ++i)
-        numbers.push_back(mask_of(values[i], indexed(key, i)));
+        numbers.push_back((this->*reading)(values[i], indexed(key, i)));
     return numbers;
 }
 

@@ -72,7 +72,10 @@ public:
     const std::filesystem::path &file() const { return file_; }
 
 private:
+    using NumberReading = int64_t (JsonFields::*)(const Json &, const std::string &) const;
+
     static std::string indexed(const char *key, size_t index);
+    std::vector<int64_t> numbers(const char *key, NumberReading reading);
 
     const Json &object_;                      // the object being read
     std::string where_;                       // its place in the file, for messages
