@@ -4,7 +4,7 @@
 // function callgrind_frame.sh collects.
 #pragma once
 
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
 #include <functional>

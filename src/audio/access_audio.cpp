@@ -1,7 +1,7 @@
 #include "audio/access_audio.h"
 
 #include "audio/name_clips.h"
-#include "engine/text_keys.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "audio/name_clips.h"
 
-#include "engine/text_keys.h"
+#include "text/text.h"
 
 #include <algorithm>
 

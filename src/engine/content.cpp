@@ -1,6 +1,6 @@
 #include "engine/content.h"
 
-#include "engine/text_keys.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <fstream>

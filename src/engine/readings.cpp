@@ -1,5 +1,7 @@
 #include "engine/readings.h"
 
+#include "text/text.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,10 +10,6 @@ namespace zanto {
 namespace {
 
 constexpr uint64_t INT64_MAGNITUDE_LIMIT = uint64_t{1} << 63;
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // A sign and a magnitude read from any integer form, before the range is decided.
 struct WideInteger {

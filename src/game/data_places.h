@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace zanto {
 
@@ -17,5 +20,18 @@ DataPlaces find_data_places();
 
 // The same decision for a program at the given path (the seam for tests).
 DataPlaces data_places_for(const std::filesystem::path &executable);
+
+// The folder of a packaged game's save, under the user's local data folder.
+inline constexpr const char *SAVE_FOLDER_NAME = "ZANTO Skelda Port";
+
+// Looks up an environment variable: nothing when it is not set.
+using Environment = std::function<std::optional<std::string>(const char *name)>;
+// The process's own environment.
+std::optional<std::string> process_environment(const char *name);
+
+// Where the save file lies. Run in place: in the data root. Packaged: under LOCALAPPDATA when it
+// is set (even empty, which means the working directory), else under the home directory.
+std::filesystem::path save_file_path(bool packaged, const std::filesystem::path &root,
+                                     const Environment &environment = process_environment);
 
 } // namespace zanto

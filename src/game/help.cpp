@@ -1,5 +1,5 @@
 // The keyboard help, reachable from every screen with F1 and from the main menu.
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
 #include <array>

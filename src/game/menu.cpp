@@ -1,5 +1,5 @@
 // The main menu and the credits.
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
 #include <filesystem>

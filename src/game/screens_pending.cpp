@@ -1,6 +1,6 @@
 // Screens whose flows are still being built draw their background and heading, so every
 // state of the game shows something a player can recognise.
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
 namespace zanto {

@@ -1,8 +1,8 @@
 #include "game/zanto_game.h"
 
 #include "audio/sdl_mixer.h"
-#include "engine/save_record.h"
-#include "game/canvas.h"
+#include "canvas/canvas.h"
+#include "files/save_file.h"
 #include "game/data_places.h"
 
 #include <SDL2/SDL_ttf.h>
@@ -87,7 +87,7 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
 }
 
 void ZantoGame::save() {
-    if (const auto failure = write_save_file(save_file, engine))
+    if (const auto failure = write_save_file(save_file, engine.to_save()))
         status_message(*failure);
 }
 

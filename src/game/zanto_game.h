@@ -7,9 +7,9 @@
 #include "audio/access_audio.h"
 #include "audio/geometry.h"
 #include "audio/mixer.h"
+#include "canvas/frame_clock.h"
 #include "engine/content.h"
 #include "engine/story_engine.h"
-#include "game/frame_clock.h"
 #include "speech/screen_reader.h"
 
 #include <SDL2/SDL.h>

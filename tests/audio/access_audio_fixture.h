@@ -3,8 +3,8 @@
 #pragma once
 
 #include "audio/access_audio.h"
-#include "engine/text_keys.h"
 #include "fakes/recording_mixer.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

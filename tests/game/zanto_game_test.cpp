@@ -1,4 +1,4 @@
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>

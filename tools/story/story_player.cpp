@@ -1,5 +1,8 @@
 #include "story_player.h"
 
+#include "files/save_file.h"
+#include "text/text.h"
+
 #include <set>
 #include <utility>
 
@@ -10,11 +13,7 @@ namespace {
 constexpr const char *NO_CONNECTIONS_MESSAGE = "No valid connections are available yet.";
 
 std::string trimmed(const std::string &text) {
-    const char *space = " \t\r\n\v\f";
-    const size_t begin = text.find_first_not_of(space);
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(space) - begin + 1);
+    return std::string(trim_space(text));
 }
 
 // The command word and the rest of the line.
@@ -220,7 +219,7 @@ Reply StoryPlayer::save(Reply reply, const std::string &file) {
         return refuse(reply, "the game saves only between transmissions, never with a switchboard "
                              "open or the story blocked");
     reply.details["file"] = file;
-    if (auto message = write_save_file(file, engine_))
+    if (auto message = write_save_file(file, engine_.to_save()))
         return refuse(reply, *message);
     return reply;
 }
@@ -229,8 +228,10 @@ Reply StoryPlayer::load(Reply reply, const std::string &file) {
     if (file.empty())
         return refuse(reply, "load needs a file name");
     reply.details["file"] = file;
-    if (auto message = read_save_file(file, engine_))
-        return refuse(reply, *message);
+    const SaveRead read = read_save_file(file);
+    if (!read.record)
+        return refuse(reply, read.failure);
+    engine_.load_save(*read.record);
     switchboard_.reset();
     blocked_ = false;
     return reply;

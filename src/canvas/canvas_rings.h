@@ -4,8 +4,8 @@
 // drawn once onto a transparent sprite and later frames copy the sprite.
 #pragma once
 
-#include "game/canvas_cache.h"
-#include "game/canvas_handles.h"
+#include "canvas/canvas_cache.h"
+#include "canvas/canvas_handles.h"
 
 #include <cstddef>
 #include <functional>

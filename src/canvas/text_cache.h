@@ -3,8 +3,8 @@
 // as the frame before copies them instead of shaping and rasterising them again.
 #pragma once
 
-#include "game/canvas_cache.h"
-#include "game/canvas_handles.h"
+#include "canvas/canvas_cache.h"
+#include "canvas/canvas_handles.h"
 
 #include <cstddef>
 #include <string>

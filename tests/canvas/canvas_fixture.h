@@ -2,7 +2,7 @@
 // background fixtures and to read colours in a form the test messages can print.
 #pragma once
 
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 #include "support/temp_dir.h"
 
 #include <SDL2/SDL_image.h>

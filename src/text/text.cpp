@@ -1,15 +1,8 @@
-#include "engine/text_keys.h"
+#include "text/text.h"
 
 #include <algorithm>
 
 namespace zanto {
-namespace {
-
-// Space, tab, line feed, vertical tab, form feed, carriage return, and the four ASCII
-// separator controls that also count as white space when names are trimmed.
-constexpr std::string_view WHITE_SPACE = " \t\n\v\f\r\x1c\x1d\x1e\x1f";
-
-} // namespace
 
 std::string lower_ascii(std::string_view text) {
     std::string lowered(text);

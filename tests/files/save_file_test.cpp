@@ -1,5 +1,5 @@
-#include "engine/save_record.h"
 #include "engine/story_engine.h"
+#include "files/save_file.h"
 #include "support/story_fixture.h"
 #include "support/temp_dir.h"
 
@@ -8,15 +8,14 @@
 
 #include <cerrno>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace zanto {
 namespace {
 
+using testing::active_paths;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing::active_paths;
 using testing::story_from_json;
 using testing::TempDir;
 
@@ -68,7 +67,7 @@ TEST_F(SaveGame, TextMatchesTheGoldenFileByteForByte) {
     EXPECT_EQ(save_text(engine.to_save()), golden());
 
     const std::filesystem::path file = dir.path() / "new" / "folders" / SAVE_FILE_NAME;
-    EXPECT_EQ(write_save_file(file, engine), std::nullopt);
+    EXPECT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
     EXPECT_EQ(file_bytes(file), golden()) << "the writer creates the folders and writes the text";
 }
 
@@ -89,9 +88,11 @@ TEST_F(SaveGame, EmptyCollectionsStayOnTheirMembersLine) {
 TEST_F(SaveGame, WrittenFileLoadsBackToTheSameStory) {
     play_to_golden_state();
     const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
-    ASSERT_EQ(write_save_file(file, engine), std::nullopt);
+    ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
+    const SaveRead read = read_save_file(file);
+    ASSERT_TRUE(read.record.has_value()) << read.failure;
     StoryEngine loaded(data);
-    EXPECT_EQ(read_save_file(file, loaded), std::nullopt);
+    loaded.load_save(*read.record);
     EXPECT_EQ(loaded.to_save(), engine.to_save());
 }
 
@@ -140,7 +141,9 @@ TEST_F(SaveGame, PendingLastActEndsTheLoadedStoryAtOnce) {
 }
 
 TEST_F(SaveGame, MissingFileIsNoSavedGame) {
-    EXPECT_EQ(read_save_file(dir.path() / SAVE_FILE_NAME, engine), "No saved game found.");
+    const SaveRead read = read_save_file(dir.path() / SAVE_FILE_NAME);
+    EXPECT_FALSE(read.record.has_value());
+    EXPECT_EQ(read.failure, "No saved game found.");
 }
 
 struct BadSave {
@@ -151,14 +154,11 @@ struct BadSave {
 
 class UnloadableSave : public SaveGame, public ::testing::WithParamInterface<BadSave> {};
 
-TEST_P(UnloadableSave, IsReportedAndChangesNothing) {
-    engine.tags.set("trust", 4);
-    const SaveRecord before = engine.to_save();
-    const auto message = read_save_file(dir.write(SAVE_FILE_NAME, GetParam().contents), engine);
-    ASSERT_TRUE(message.has_value());
-    EXPECT_THAT(*message, StartsWith("Could not load save: "));
-    EXPECT_THAT(*message, HasSubstr(GetParam().fault));
-    EXPECT_EQ(engine.to_save(), before);
+TEST_P(UnloadableSave, IsReportedWithTheFault) {
+    const SaveRead read = read_save_file(dir.write(SAVE_FILE_NAME, GetParam().contents));
+    EXPECT_FALSE(read.record.has_value());
+    EXPECT_THAT(read.failure, StartsWith("Could not load save: "));
+    EXPECT_THAT(read.failure, HasSubstr(GetParam().fault));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveGame, FolderInPlaceOfTheFileCannotBeLoaded) {
     std::filesystem::create_directory(dir.path() / SAVE_FILE_NAME);
-    const auto message = read_save_file(dir.path() / SAVE_FILE_NAME, engine);
-    ASSERT_TRUE(message.has_value());
-    EXPECT_THAT(*message, StartsWith("Could not load save: "));
+    const SaveRead read = read_save_file(dir.path() / SAVE_FILE_NAME);
+    EXPECT_FALSE(read.record.has_value());
+    EXPECT_THAT(read.failure, StartsWith("Could not load save: "));
 }
 
 TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
     play_to_golden_state();
     const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
-    ASSERT_EQ(write_save_file(file, engine), std::nullopt);
+    ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
 
     engine.notes.push_back("one more");
     size_t calls = 0;
@@ -198,7 +198,7 @@ TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
         errno = ENOSPC;
         return ssize_t{-1};
     };
-    const auto message = write_save_file(file, engine, disk_fills_up);
+    const auto message = write_save_file(file, engine.to_save(), disk_fills_up);
     ASSERT_TRUE(message.has_value());
     EXPECT_THAT(*message, StartsWith("Could not save: "));
     EXPECT_THAT(*message, HasSubstr("No space left on device"));
@@ -206,58 +206,18 @@ TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{SAVE_FILE_NAME})
         << "the half-written temporary file is removed";
 
-    EXPECT_EQ(write_save_file(file, engine), std::nullopt) << "the next save tries again";
+    EXPECT_EQ(write_save_file(file, engine.to_save()), std::nullopt) << "the next save tries again";
     EXPECT_THAT(file_bytes(file), HasSubstr("one more"));
 }
 
 TEST_F(SaveGame, FolderThatCannotBeCreatedIsReported) {
     const std::filesystem::path blocker = dir.write("not-a-folder", "plain file");
-    const auto message = write_save_file(blocker / "ZANTO Skelda Port" / SAVE_FILE_NAME, engine);
+    const auto message =
+        write_save_file(blocker / "ZANTO Skelda Port" / SAVE_FILE_NAME, engine.to_save());
     ASSERT_TRUE(message.has_value());
     EXPECT_THAT(*message, StartsWith("Could not save: "));
     EXPECT_EQ(file_bytes(blocker), "plain file");
 }
-
-struct PlaceCase {
-    const char *name;
-    bool packaged;
-    std::map<std::string, std::string> environment;
-    std::filesystem::path expected; // relative paths are taken from the working directory
-};
-
-class SaveFilePlace : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(SaveFilePlace, FollowsTheBuildAndTheEnvironment) {
-    const auto &variables = GetParam().environment;
-    const Environment environment = [&variables](const char *name) -> std::optional<std::string> {
-        const auto found = variables.find(name);
-        return found == variables.end() ? std::nullopt : std::optional(found->second);
-    };
-    std::filesystem::path expected = GetParam().expected;
-    if (expected.is_relative())
-        expected = std::filesystem::current_path() / expected;
-    EXPECT_EQ(save_file_path(GetParam().packaged, "/opt/zanto/zanto_port", environment), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SaveFilePlace,
-                         ::testing::Values(PlaceCase{"InPlace",
-                                                     false,
-                                                     {{"LOCALAPPDATA", "/data"}},
-                                                     "/opt/zanto/zanto_port/savegame.json"},
-                                           PlaceCase{
-                                               "LocalAppData",
-                                               true,
-                                               {{"LOCALAPPDATA", "/data"}, {"HOME", "/home/ada"}},
-                                               "/data/ZANTO Skelda Port/savegame.json"},
-                                           PlaceCase{"EmptyLocalAppDataIsTheWorkingDirectory",
-                                                     true,
-                                                     {{"LOCALAPPDATA", ""}, {"HOME", "/home/ada"}},
-                                                     "ZANTO Skelda Port/savegame.json"},
-                                           PlaceCase{"HomeWithoutLocalAppData",
-                                                     true,
-                                                     {{"HOME", "/home/ada"}},
-                                                     "/home/ada/ZANTO Skelda Port/savegame.json"}),
-                         [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace zanto

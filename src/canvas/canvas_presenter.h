@@ -5,7 +5,7 @@
 // surface and a renderer on that window be used together.
 #pragma once
 
-#include "game/canvas_handles.h"
+#include "canvas/canvas_handles.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
 #include <SDL2/SDL_image.h>

@@ -3,7 +3,7 @@
 // DejaVu Sans at the same size, and emboldens a regular face where a bold one was asked for.
 #pragma once
 
-#include "game/canvas_handles.h"
+#include "canvas/canvas_handles.h"
 
 #include <fontconfig/fontconfig.h>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "game/canvas_presenter.h"
+#include "canvas/canvas_presenter.h"
 
-#include "game/canvas.h"
+#include "canvas/canvas.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,6 @@
-#include "game/text_cache.h"
+#include "canvas/text_cache.h"
+
+#include "text/text.h"
 
 #include <functional>
 
@@ -9,19 +11,15 @@ void combine(std::size_t &hash, std::size_t more) {
     hash ^= more + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 std::vector<std::string_view> split_words(std::string_view value) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
     while (at < value.size()) {
-        while (at < value.size() && is_blank(value[at])) {
+        while (at < value.size() && is_space(value[at])) {
             ++at;
         }
         const std::size_t start = at;
-        while (at < value.size() && !is_blank(value[at])) {
+        while (at < value.size() && !is_space(value[at])) {
             ++at;
         }
         if (at > start) {

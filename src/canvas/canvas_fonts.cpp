@@ -1,4 +1,4 @@
-#include "game/canvas_fonts.h"
+#include "canvas/canvas_fonts.h"
 
 #include <cctype>
 #include <memory>

@@ -4,11 +4,11 @@
 // is, or scaled smoothly between black bars when the window has another size.
 #pragma once
 
-#include "game/canvas_fonts.h"
-#include "game/canvas_handles.h"
-#include "game/canvas_presenter.h"
-#include "game/canvas_rings.h"
-#include "game/text_cache.h"
+#include "canvas/canvas_fonts.h"
+#include "canvas/canvas_handles.h"
+#include "canvas/canvas_presenter.h"
+#include "canvas/canvas_rings.h"
+#include "canvas/text_cache.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

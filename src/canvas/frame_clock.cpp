@@ -1,4 +1,4 @@
-#include "game/frame_clock.h"
+#include "canvas/frame_clock.h"
 
 namespace zanto {
 

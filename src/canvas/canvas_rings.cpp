@@ -1,9 +1,9 @@
-#include "game/canvas_rings.h"
+#include "canvas/canvas_rings.h"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
 #include <functional>
 
-#include "game/text_cache.h"
+#include "canvas/text_cache.h"
 
 namespace zanto {
 

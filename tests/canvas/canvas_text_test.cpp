@@ -1,5 +1,5 @@
-#include "game/canvas_fonts.h"
-#include "game/text_cache.h"
+#include "canvas/canvas_fonts.h"
+#include "canvas/text_cache.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,33 @@
+// The one save file: writing a story's record to it in one step, and reading it back for
+// CONTINUE with the messages the player sees when that fails.
+#pragma once
+
+#include "engine/save_record.h"
+#include "files/atomic_file.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zanto {
+
+inline constexpr const char *SAVE_FILE_NAME = "savegame.json";
+inline constexpr const char *NO_SAVE_MESSAGE = "No saved game found.";
+
+// What reading the save file gave: the record, or the message that says why there is none.
+struct SaveRead {
+    std::optional<SaveRecord> record;
+    std::string failure; // empty when the record was read
+};
+
+// Writes the record, creating the file's folders: "Could not save: {exc}" on failure, else
+// nothing.
+std::optional<std::string> write_save_file(const std::filesystem::path &file,
+                                           const SaveRecord &record,
+                                           const ChunkWriter &write_chunk = system_write);
+
+// Reads and checks the save file: the record, or "No saved game found." or
+// "Could not load save: {exc}".
+SaveRead read_save_file(const std::filesystem::path &file);
+
+} // namespace zanto
