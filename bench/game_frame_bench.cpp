@@ -26,7 +26,7 @@ ZantoGame &bench_game() {
     return *game;
 }
 
-FrameCase game_case(const char *state) {
+FrameCase game_case(ScreenState state) {
     return {[state]() -> Canvas & {
                 ZantoGame &game = bench_game();
                 game.state = state;
@@ -40,8 +40,8 @@ FrameCase game_case(const char *state) {
             }};
 }
 
-const bool registered = (register_frame_case("GameMenuFrame", game_case("menu")),
-                         register_frame_case("GameHelpFrame", game_case("help")), true);
+const bool registered = (register_frame_case("GameMenuFrame", game_case(ScreenState::menu)),
+                         register_frame_case("GameHelpFrame", game_case(ScreenState::help)), true);
 
 } // namespace
 } // namespace zanto::bench

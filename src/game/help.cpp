@@ -26,25 +26,25 @@ constexpr std::array<HelpRow, 9> HELP_ROWS = {{
 }};
 
 // The clip that names the help of the screen it was opened from.
-const char *help_clip(const std::string &from) {
-    if (from == screen_state::AETHER)
+const char *help_clip(ScreenState from) {
+    if (from == ScreenState::aether)
         return "aetherhelp";
-    if (from == screen_state::CONNECTIONS || from == screen_state::CONNECTION_CONFIRM)
+    if (from == ScreenState::connections || from == ScreenState::connection_confirm)
         return "switchboardhelp";
-    if (from == screen_state::PLAYBACK)
+    if (from == ScreenState::playback)
         return "playbackhelp";
     return "help-controls";
 }
 
 // The clip that names the screen help returns to, where it has one.
-const char *mode_clip(const std::string &to) {
-    if (to == screen_state::AETHER)
+const char *mode_clip(ScreenState to) {
+    if (to == ScreenState::aether)
         return "aethermode";
-    if (to == screen_state::CONNECTIONS)
+    if (to == ScreenState::connections)
         return "switchboardmode";
-    if (to == screen_state::PLAYBACK)
+    if (to == ScreenState::playback)
         return "playbackcontrols";
-    if (to == screen_state::MENU)
+    if (to == ScreenState::menu)
         return "mainmenu";
     return nullptr;
 }
@@ -53,7 +53,7 @@ const char *mode_clip(const std::string &to) {
 
 void ZantoGame::open_help() {
     help_return_state = state;
-    state = screen_state::HELP;
+    state = ScreenState::help;
     access->speak({help_clip(help_return_state)});
     pending_screen_reader_announcement = HELP_SPEECH;
 }

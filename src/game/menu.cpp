@@ -1,5 +1,7 @@
-// The main menu and the credits.
+// The main menu: where the game opens and where the player comes back to. From it a story is
+// started afresh or continued from the save file.
 #include "canvas/canvas.h"
+#include "files/save_file.h"
 #include "game/zanto_game.h"
 
 #include <filesystem>
@@ -17,15 +19,26 @@ constexpr MenuOption CONTINUE{"CONTINUE", "continue"};
 constexpr MenuOption HELP_CONTROLS{"HELP / CONTROLS", "help-controls"};
 constexpr MenuOption QUIT{"QUIT", "exitmenu"};
 
-} // namespace
-
-std::vector<const char *> ZantoGame::menu_options() {
+// The options shown while the save file is there or not.
+std::vector<const char *> option_labels(bool save_exists) {
     std::vector<const char *> labels{NEW_GAME.label};
-    std::error_code ignored;
-    if (std::filesystem::exists(save_file, ignored))
+    if (save_exists)
         labels.push_back(CONTINUE.label);
     labels.push_back(HELP_CONTROLS.label);
     labels.push_back(QUIT.label);
+    return labels;
+}
+
+} // namespace
+
+void ZantoGame::refresh_save_presence() {
+    std::error_code ignored;
+    save_exists_ = std::filesystem::exists(save_file, ignored);
+    save_checked_at_ = now();
+}
+
+std::vector<const char *> ZantoGame::menu_options() {
+    std::vector<const char *> labels = option_labels(save_exists_);
     const auto count = static_cast<int64_t>(labels.size());
     menu_index = ((menu_index % count) + count) % count;
     return labels;
@@ -39,6 +52,7 @@ void ZantoGame::announce_menu_selection() {
 }
 
 void ZantoGame::handle_menu_key(SDL_Keycode key) {
+    refresh_save_presence();
     const std::vector<const char *> labels = menu_options();
     const auto count = static_cast<int64_t>(labels.size());
     switch (key) {
@@ -63,17 +77,57 @@ void ZantoGame::handle_menu_key(SDL_Keycode key) {
 }
 
 void ZantoGame::run_menu_option(const std::string &label) {
-    if (label == HELP_CONTROLS.label)
+    if (label == NEW_GAME.label)
+        new_game();
+    else if (label == CONTINUE.label)
+        continue_game();
+    else if (label == HELP_CONTROLS.label)
         open_help();
     else if (label == QUIT.label)
         running = false;
+}
+
+void ZantoGame::enter_menu() {
+    state = ScreenState::menu;
+    refresh_save_presence();
+    access->speak({"mainmenu"});
+}
+
+void ZantoGame::new_game() {
+    engine.reset();
+    player = {512.0, 288.0};
+    focus_index = 0;
+    node_positions.clear();
+    sync_node_positions();
+    state = ScreenState::aether;
+    save();
+    access->speak({"aethermode"});
+    check_hijack();
+}
+
+void ZantoGame::continue_game() {
+    const SaveRead read = read_save_file(save_file);
+    if (!read.record) {
+        status_message(read.failure);
+        return;
+    }
+    engine.load_save(*read.record);
+    node_positions.clear();
+    sync_node_positions();
+    if (engine.game_over) {
+        enter_credits();
+    } else {
+        state = ScreenState::aether;
+        access->speak({"aethermode"});
+    }
+    check_hijack();
 }
 
 void ZantoGame::draw_menu() {
     canvas->background("Zanto_UI_MainMenu_BG");
     canvas->text("ZANTO", {512, 155}, canvas->title_font(), CYAN, true);
     canvas->text("SKELDA DESKTOP PORT", {512, 205}, canvas->small(), PALE, true);
-    const std::vector<const char *> labels = menu_options();
+    const std::vector<const char *> labels = option_labels(save_exists_);
     for (size_t i = 0; i < labels.size(); ++i) {
         const bool selected = static_cast<int64_t>(i) == menu_index;
         canvas->text(std::string(selected ? ">  " : "   ") + labels[i],
@@ -84,16 +138,6 @@ void ZantoGame::draw_menu() {
                              "audio ") +
                      (access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
                  {512, 535}, canvas->tiny(), PALE, true);
-}
-
-void ZantoGame::draw_credits() {
-    canvas->background("Zanto_UI_MainMenu_BG");
-    canvas->text("TRANSMISSION COMPLETE", {512, 145}, canvas->heading(), CYAN, true);
-    canvas->text("You reached the end of ZANTO.", {512, 235}, canvas->font(), PALE, true);
-    canvas->text("Made by the Skelda Port radio crew, 2026", {512, 330}, canvas->small(), PALE,
-                 true);
-    canvas->text("Desktop edition: play by ear or by eye", {512, 365}, canvas->small(), PALE, true);
-    canvas->text("Enter / Esc return to menu", {512, 495}, canvas->small(), PALE, true);
 }
 
 } // namespace zanto

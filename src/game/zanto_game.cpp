@@ -1,5 +1,6 @@
 #include "game/zanto_game.h"
 
+#include "audio/name_clips.h"
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
 #include "files/save_file.h"
@@ -11,6 +12,12 @@
 #include <stdexcept>
 
 namespace zanto {
+namespace {
+
+// How often the main menu looks whether the save file is still there, for CONTINUE.
+constexpr uint64_t SAVE_CHECK_MS = 500;
+
+} // namespace
 
 const char *const HELP_SPEECH =
     "Keyboard controls. W A S D or arrow keys: move the receiver through the Aether. Tab or "
@@ -20,12 +27,6 @@ const char *const HELP_SPEECH =
     "toggles voice and positional accessibility audio. F11 toggles full screen. Press F1, "
     "Enter, or Escape to close help. While this help screen is open, press R to read these "
     "controls again.";
-
-const char *const CREDITS_SPEECH =
-    "Transmission complete. You reached the end of ZANTO. ZANTO was made by the Skelda Port "
-    "radio crew in 2026. This desktop edition plays by ear or by eye, with voice prompts, "
-    "positional tones and your screen reader. Press Enter or Escape to return to the main "
-    "menu. Press R to read the credits again.";
 
 bool restored_content_from_environment() {
     const char *value = std::getenv("ZANTO_RESTORED_CONTENT");
@@ -69,13 +70,12 @@ ZantoGame::ZantoGame(GameSetup setup)
       data(load_game_data(setup_.root / "data" / "game_data.json", restored_content)), engine(data),
       media(load_media_manifest(setup_.root / "data" / "media_manifest.json")), root(setup_.root),
       save_file(setup_.save_file) {
-    if (mixer_->is_open())
-        beacon_channel = 1;
-    access = std::make_unique<AccessAudio>(
-        *mixer_, [this](const std::string &reference) { return audio_path(reference); },
-        setup_.ticks);
+    const auto resolver = [this](const std::string &reference) { return audio_path(reference); };
+    beacon = std::make_unique<Beacon>(*mixer_, resolver);
+    access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
+    refresh_save_presence();
     access->speak({"mainmenu", "newgame"});
 }
 
@@ -89,6 +89,12 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
 void ZantoGame::save() {
     if (const auto failure = write_save_file(save_file, engine.to_save()))
         status_message(*failure);
+    refresh_save_presence();
+}
+
+std::optional<std::string> ZantoGame::name_clip(const std::string &name) {
+    const auto clip = find_name_clip(name);
+    return clip ? std::optional<std::string>(*clip) : std::nullopt;
 }
 
 void ZantoGame::run() {
@@ -109,11 +115,11 @@ void ZantoGame::handle_event(const SDL_Event &event) {
     }
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0)
         return;
-    handle_key(event.key.keysym.sym);
+    handle_key(event.key.keysym);
 }
 
-void ZantoGame::handle_key(SDL_Keycode key) {
-    switch (key) {
+void ZantoGame::handle_key(const SDL_Keysym &key) {
+    switch (key.sym) {
     case SDLK_F11:
         canvas->toggle_fullscreen();
         return;
@@ -121,7 +127,7 @@ void ZantoGame::handle_key(SDL_Keycode key) {
         toggle_accessibility_audio();
         return;
     case SDLK_F1:
-        if (state == screen_state::HELP)
+        if (state == ScreenState::help)
             close_help();
         else
             open_help();
@@ -129,10 +135,29 @@ void ZantoGame::handle_key(SDL_Keycode key) {
     default:
         break;
     }
-    if (state == screen_state::MENU)
-        handle_menu_key(key);
-    else if (state == screen_state::HELP)
-        handle_help_key(key);
+    switch (state) {
+    case ScreenState::menu:
+        return handle_menu_key(key.sym);
+    case ScreenState::aether:
+        return handle_aether_key(key);
+    case ScreenState::intercept_confirm:
+        return handle_intercept_confirm_key(key.sym);
+    case ScreenState::connections:
+        return handle_connections_key(key.sym);
+    case ScreenState::connection_confirm:
+        return handle_connection_confirm_key(key.sym);
+    case ScreenState::playback:
+        return handle_playback_key(key.sym);
+    case ScreenState::notes:
+    case ScreenState::achievements:
+        return handle_list_key(key.sym);
+    case ScreenState::help:
+        return handle_help_key(key.sym);
+    case ScreenState::credits:
+        return handle_credits_key(key.sym);
+    case ScreenState::blocked:
+        return handle_blocked_key(key.sym);
+    }
 }
 
 void ZantoGame::toggle_accessibility_audio() {
@@ -140,23 +165,28 @@ void ZantoGame::toggle_accessibility_audio() {
     status_message(std::string("Accessibility audio ") + (access->enabled() ? "on" : "off"));
 }
 
-std::vector<GuideNode> ZantoGame::guide_nodes() const {
+std::vector<GuideNode> ZantoGame::guide_nodes() {
     std::vector<GuideNode> nodes;
-    for (const Signal *signal : engine.active) {
-        const auto slot = node_positions.find(signal->path_id);
-        if (slot != node_positions.end())
-            nodes.push_back({signal->path_id, slot->second});
-    }
+    for (const Signal *signal : engine.active)
+        nodes.push_back({signal->path_id, signal_position(*signal)});
     return nodes;
 }
 
-void ZantoGame::update(double) {
-    const bool in_aether = state == screen_state::AETHER;
+void ZantoGame::update(double dt) {
+    if (state == ScreenState::aether)
+        field_step(dt);
+    const bool in_aether = state == ScreenState::aether;
     const std::vector<GuideNode> nodes = guide_nodes();
     access->update_guides(player, nodes, in_aether);
     access->update_environment(player, nodes, in_aether);
     access->update_voice();
     flush_screen_reader_announcement();
+    if (state == ScreenState::playback && !playback_paused)
+        playback_step();
+    if (state == ScreenState::menu && now() - save_checked_at_ >= SAVE_CHECK_MS) {
+        refresh_save_presence();
+        menu_options();
+    }
     if (!status.empty() && now() > status_until)
         status.clear();
 }
@@ -182,21 +212,30 @@ void ZantoGame::draw() {
 }
 
 void ZantoGame::draw_state() {
-    using DrawEntry = void (ZantoGame::*)();
-    static const std::map<std::string, DrawEntry, std::less<>> entries = {
-        {screen_state::MENU, &ZantoGame::draw_menu},
-        {screen_state::AETHER, &ZantoGame::draw_aether},
-        {screen_state::INTERCEPT_CONFIRM, &ZantoGame::draw_intercept_confirm},
-        {screen_state::CONNECTIONS, &ZantoGame::draw_connections},
-        {screen_state::CONNECTION_CONFIRM, &ZantoGame::draw_connection_confirm},
-        {screen_state::PLAYBACK, &ZantoGame::draw_playback},
-        {screen_state::NOTES, &ZantoGame::draw_notes},
-        {screen_state::ACHIEVEMENTS, &ZantoGame::draw_achievements},
-        {screen_state::HELP, &ZantoGame::draw_help},
-        {screen_state::CREDITS, &ZantoGame::draw_credits},
-        {screen_state::BLOCKED, &ZantoGame::draw_blocked},
-    };
-    (this->*entries.at(state))();
+    switch (state) {
+    case ScreenState::menu:
+        return draw_menu();
+    case ScreenState::aether:
+        return draw_aether();
+    case ScreenState::intercept_confirm:
+        return draw_intercept_confirm();
+    case ScreenState::connections:
+        return draw_connections();
+    case ScreenState::connection_confirm:
+        return draw_connection_confirm();
+    case ScreenState::playback:
+        return draw_playback();
+    case ScreenState::notes:
+        return draw_notes();
+    case ScreenState::achievements:
+        return draw_achievements();
+    case ScreenState::help:
+        return draw_help();
+    case ScreenState::credits:
+        return draw_credits();
+    case ScreenState::blocked:
+        return draw_blocked();
+    }
 }
 
 } // namespace zanto

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "audio/access_audio.h"
+#include "audio/beacon.h"
 #include "audio/geometry.h"
 #include "audio/mixer.h"
 #include "canvas/frame_clock.h"
 #include "engine/content.h"
 #include "engine/story_engine.h"
+#include "game/field.h"
+#include "game/screen_state.h"
 #include "speech/screen_reader.h"
 
 #include <SDL2/SDL.h>
@@ -26,21 +29,6 @@
 namespace zanto {
 
 class Canvas;
-
-// The screens of the game, by the names the game's flow uses.
-namespace screen_state {
-inline constexpr const char *MENU = "menu";
-inline constexpr const char *AETHER = "aether";
-inline constexpr const char *INTERCEPT_CONFIRM = "intercept_confirm";
-inline constexpr const char *CONNECTIONS = "connections";
-inline constexpr const char *CONNECTION_CONFIRM = "connection_confirm";
-inline constexpr const char *PLAYBACK = "playback";
-inline constexpr const char *NOTES = "notes";
-inline constexpr const char *ACHIEVEMENTS = "achievements";
-inline constexpr const char *HELP = "help";
-inline constexpr const char *CREDITS = "credits";
-inline constexpr const char *BLOCKED = "blocked";
-} // namespace screen_state
 
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
@@ -83,6 +71,8 @@ public:
     ZantoGame(const ZantoGame &) = delete;
     ZantoGame &operator=(const ZantoGame &) = delete;
 
+    // ---- The frame loop ----
+
     // Runs frames until the game is quit, then shuts the media system down.
     void run();
     // Handles one input event by the global keys and the current screen.
@@ -99,17 +89,74 @@ public:
     void save();
     // Speaks the pending screen-reader text once the voice clips have finished.
     void flush_screen_reader_announcement();
+    // The clip key that speaks a display name, or nothing when it has no recording.
+    static std::optional<std::string> name_clip(const std::string &name);
+
+    // ---- Main menu, help and credits ----
 
     // The main menu's options, with menu_index brought into range.
     std::vector<const char *> menu_options();
     // Speaks the clip of the selected menu option.
     void announce_menu_selection();
-
+    // NEW GAME: a fresh story, saved at once, in the field.
+    void new_game();
+    // CONTINUE: the saved story, in the field or, when it is over, in the credits.
+    void continue_game();
     // Help, reachable from every screen.
     void open_help();
     void close_help();
+    // The end of the story.
+    void enter_credits();
 
-    // Screen drawing entries, one per state.
+    // ---- The Aether field ----
+
+    // Brings node_positions in line with the engine's active signals.
+    void sync_node_positions();
+    // The slot of an active signal, placing newly active signals first.
+    Point signal_position(const Signal &signal);
+    // The signal within reach of the receiver, nearest first; sets focus_index to it.
+    const Signal *near_signal();
+    // Starts, keeps or stops the targeted signal's own looping sound.
+    void play_beacon(const Signal *signal);
+
+    // ---- Interception and switchboard ----
+
+    void begin_intercept(const Signal &signal);
+    // YES on the interception prompt: the switchboard, or back to the field when nothing is
+    // eligible.
+    void accept_intercept();
+    // The connection the switchboard selects first for a signal.
+    int64_t _preferred_index(const Signal &signal) const;
+    void announce_switchboard();
+    void announce_connection_selection();
+    void announce_connection_confirmation();
+    // YES on the connection prompt: rewards, then the conversation plays.
+    void start_connection_audio();
+    // Escape on the switchboard.
+    void cancel_connections();
+    // A connection's display name; "Unknown" only when it has none at all.
+    static std::string connection_label(const Connection &connection);
+
+    // ---- Playback and radio hijacks ----
+
+    // Starts the music stream for an audio reference; false, with a status message, when not.
+    bool play_music(const std::string &reference);
+    // Starts the queued radio hijack when the player is in the field.
+    void check_hijack();
+    // Completes the current playback: switchboard, blocked screen, or the story step.
+    void finish_playback();
+
+    // ---- Log and achievements ----
+
+    void open_log();
+    void open_achievements();
+    void speak_current_note();
+    void speak_current_achievement();
+    // The display name of each unlocked achievement, in order of unlocking.
+    std::vector<std::string> unlocked_achievement_names() const;
+
+    // ---- Drawing entries, one per screen ----
+
     void draw_menu();
     void draw_aether();
     void draw_intercept_confirm();
@@ -130,18 +177,45 @@ private:
         MediaSystem &operator=(const MediaSystem &) = delete;
     };
 
-    void handle_key(SDL_Keycode key);
+    // Key handling, one entry per screen.
+    void handle_key(const SDL_Keysym &key);
     void handle_menu_key(SDL_Keycode key);
+    void handle_aether_key(const SDL_Keysym &key);
+    void handle_intercept_confirm_key(SDL_Keycode key);
+    void handle_connections_key(SDL_Keycode key);
+    void handle_connection_confirm_key(SDL_Keycode key);
+    void handle_playback_key(SDL_Keycode key);
+    void handle_list_key(SDL_Keycode key);
     void handle_help_key(SDL_Keycode key);
+    void handle_credits_key(SDL_Keycode key);
+    void handle_blocked_key(SDL_Keycode key);
+
     void run_menu_option(const std::string &label);
+    void enter_menu();
+    void refresh_save_presence();
     void toggle_accessibility_audio();
+    void field_step(double dt);
+    HeldDirection held_direction() const;
+    void jump_focus(int step);
+    void toggle_confirm();
+    void decline_intercept();
+    void return_to_switchboard();
+    void move_connection_selection(int step);
+    void complete_step();
+    void playback_step();
+    void toggle_pause();
     void draw_state();
-    std::vector<GuideNode> guide_nodes() const;
+    void draw_signal(const Signal &signal, size_t index, Point slot, double seconds);
+    std::vector<GuideNode> guide_nodes();
+    const Signal *targeted_signal() const;
+    const Connection *selected_connection() const;
     uint64_t now() const { return setup_.ticks(); }
 
     GameSetup setup_;          // the platform this game runs on
     MediaSystem media_system_; // SDL and SDL_ttf, alive as long as the game
     std::unique_ptr<Mixer> mixer_;
+    bool save_exists_ = false;     // whether the save file was there when last looked for
+    uint64_t save_checked_at_ = 0; // tick of that look
 
 public:
     // The game's state, public for the screens' tests as the engine's fields are.
@@ -151,33 +225,31 @@ public:
     GameData data;                  // the story content
     StoryEngine engine;             // the story's rules and state
     MediaManifest media;            // audio reference to sound file
-    std::string state = screen_state::MENU;             // the current screen
-    std::string help_return_state = screen_state::MENU; // where closing help returns
-    int64_t menu_index = 0;                             // selected main-menu option
-    bool running = true;                                // the frame loop goes on while true
-    Vec2 player{512.0, 288.0};                          // the receiver's position
-    int64_t focus_index = 0;                 // index into the active signals that Tab moves from
-    const Signal *current_signal = nullptr;  // the signal being intercepted, switched or played
-    std::vector<Connection> connections;     // eligible connection copies on the switchboard
-    int64_t connection_index = 0;            // selected connection
-    int64_t confirm_index = 0;               // YES (0) or NO (1) on a confirmation prompt
-    std::map<int64_t, Point> node_positions; // signal path id to node slot
-    std::string playback_kind;               // "hijack", "connection" or empty
-    std::string playback_ref;                // audio reference of the current stream
-    uint64_t playback_started = 0;           // tick at which the stream started
-    bool playback_paused = false;            // the stream is paused
-    int64_t scroll = 0;                      // first row of the log and the achievements
-    std::string status;                      // the status message, empty when none
-    uint64_t status_until = 0;               // tick after which the status is cleared
-    std::string beacon_key;                  // lower-cased reference of the looping beacon
-    std::optional<int> beacon_channel;       // the beacon's mixer channel, when audio is open
-    std::map<std::string, ClipHandle> sound_cache;  // lower-cased reference to beacon sound
-    std::unique_ptr<AccessAudio> access;            // voice clips, effects, guides, environment
-    std::unique_ptr<ScreenReader> screen_reader;    // speech of long texts
-    std::string pending_screen_reader_announcement; // text waiting for the voice to finish
-    std::optional<int64_t> announced_signal_id;     // path id last named in the Aether
-    std::filesystem::path root;                     // the data root
-    std::filesystem::path save_file;                // where the story is saved
+    ScreenState state = ScreenState::menu;             // the current screen
+    ScreenState help_return_state = ScreenState::menu; // where closing help returns
+    int64_t menu_index = 0;                            // selected main-menu option
+    bool running = true;                               // the frame loop goes on while true
+    Vec2 player{512.0, 288.0};                         // the receiver's position
+    int64_t focus_index = 0;                    // index into the active signals that Tab moves from
+    SlotMap node_positions;                     // signal path id to node slot
+    std::optional<int64_t> announced_signal_id; // path id last named in the Aether
+    const Signal *current_signal = nullptr;     // the signal being intercepted, switched or played
+    std::vector<Connection> connections;        // eligible connection copies on the switchboard
+    int64_t connection_index = 0;               // selected connection
+    int64_t confirm_index = 0;                  // YES (0) or NO (1) on a confirmation prompt
+    PlaybackKind playback_kind = PlaybackKind::none; // what the playback screen plays
+    std::string playback_ref;                        // audio reference of the last stream
+    uint64_t playback_started = 0;                   // tick at which the stream started
+    bool playback_paused = false;                    // the stream is paused
+    int64_t scroll = 0;                              // first row of the log and achievements
+    std::string status;                              // the status message, empty when none
+    uint64_t status_until = 0;                       // tick after which the status is cleared
+    std::unique_ptr<AccessAudio> access;             // voice clips, effects, guides, environment
+    std::unique_ptr<Beacon> beacon;                  // the target's own sound, access audio off
+    std::unique_ptr<ScreenReader> screen_reader;     // speech of long texts
+    std::string pending_screen_reader_announcement;  // text waiting for the voice to finish
+    std::filesystem::path root;                      // the data root
+    std::filesystem::path save_file;                 // where the story is saved
 
     // The mixer the game plays through (a fake in tests).
     Mixer &mixer() { return *mixer_; }

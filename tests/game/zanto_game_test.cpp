@@ -13,10 +13,10 @@ using testing::GameFixture;
 TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
-    EXPECT_EQ(game.state, "menu");
+    EXPECT_EQ(game.state, ScreenState::menu);
     EXPECT_EQ(game.player.x, 512.0);
     EXPECT_EQ(game.player.y, 288.0);
-    EXPECT_EQ(game.beacon_channel, 1);
+    EXPECT_EQ(game.beacon->channel(), 1);
     EXPECT_FALSE(game.engine.active.empty()) << "the first refresh already ran";
     EXPECT_THAT(fixture.voice(), ElementsAre("mainmenu"));
     fixture.frame();
@@ -29,7 +29,7 @@ TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
 TEST(StartUp, WithoutAudioOutputEverythingStaysSilent) {
     GameFixture fixture(false);
     ZantoGame &game = fixture.game();
-    EXPECT_EQ(game.beacon_channel, std::nullopt);
+    EXPECT_EQ(game.beacon->channel(), std::nullopt);
     fixture.press(SDLK_DOWN);
     fixture.press(SDLK_F2);
     fixture.frame();
@@ -109,16 +109,16 @@ TEST(StatusMessage, SecondF2ReplacesTheFirstAndRestartsTheTime) {
 
 TEST(GlobalKeys, F11TogglesFullScreenInAnyState) {
     GameFixture fixture;
-    fixture.game().state = "blocked";
+    fixture.game().state = ScreenState::blocked;
     fixture.press(SDLK_F11);
     EXPECT_TRUE(fixture.game().canvas->fullscreen());
     fixture.press(SDLK_F11);
     EXPECT_FALSE(fixture.game().canvas->fullscreen());
-    EXPECT_EQ(fixture.game().state, "blocked");
+    EXPECT_EQ(fixture.game().state, ScreenState::blocked);
 }
 
 struct HelpCase {
-    const char *from;
+    ScreenState from;
     const char *help_clip;
     const char *mode_clip; // nullptr: returns without a clip
 };
@@ -135,7 +135,7 @@ TEST_P(HelpFromEveryState, F1OpensHelpAndF1ReturnsToTheSameState) {
     game.state = GetParam().from;
     fixture.mixer().clear_history();
     fixture.press(SDLK_F1);
-    EXPECT_EQ(game.state, "help");
+    EXPECT_EQ(game.state, ScreenState::help);
     EXPECT_EQ(game.help_return_state, GetParam().from);
     EXPECT_EQ(game.pending_screen_reader_announcement, HELP_SPEECH);
     EXPECT_THAT(fixture.voice(), ElementsAre(GetParam().help_clip));
@@ -151,17 +151,17 @@ TEST_P(HelpFromEveryState, F1OpensHelpAndF1ReturnsToTheSameState) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, HelpFromEveryState,
-    ::testing::Values(HelpCase{"menu", "help-controls", "mainmenu"},
-                      HelpCase{"aether", "aetherhelp", "aethermode"},
-                      HelpCase{"intercept_confirm", "help-controls", nullptr},
-                      HelpCase{"connections", "switchboardhelp", "switchboardmode"},
-                      HelpCase{"connection_confirm", "switchboardhelp", nullptr},
-                      HelpCase{"playback", "playbackhelp", "playbackcontrols"},
-                      HelpCase{"notes", "help-controls", nullptr},
-                      HelpCase{"achievements", "help-controls", nullptr},
-                      HelpCase{"credits", "help-controls", nullptr},
-                      HelpCase{"blocked", "help-controls", nullptr}),
-    [](const auto &info) { return std::string(info.param.from); });
+    ::testing::Values(HelpCase{ScreenState::menu, "help-controls", "mainmenu"},
+                      HelpCase{ScreenState::aether, "aetherhelp", "aethermode"},
+                      HelpCase{ScreenState::intercept_confirm, "help-controls", nullptr},
+                      HelpCase{ScreenState::connections, "switchboardhelp", "switchboardmode"},
+                      HelpCase{ScreenState::connection_confirm, "switchboardhelp", nullptr},
+                      HelpCase{ScreenState::playback, "playbackhelp", "playbackcontrols"},
+                      HelpCase{ScreenState::notes, "help-controls", nullptr},
+                      HelpCase{ScreenState::achievements, "help-controls", nullptr},
+                      HelpCase{ScreenState::credits, "help-controls", nullptr},
+                      HelpCase{ScreenState::blocked, "help-controls", nullptr}),
+    [](const auto &info) { return std::string(screen_name(info.param.from)); });
 
 TEST(PendingAnnouncement, WaitsForTheVoiceThenSpeaksOnce) {
     GameFixture fixture;
@@ -221,13 +221,19 @@ TEST(Menu, OffersContinueWhileASaveExistsAndWrapsAnIndexPastTheEnd) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
     std::ofstream(game.save_file) << "{}";
+    fixture.advance(500);
+    fixture.frame();
     EXPECT_THAT(game.menu_options(),
                 ElementsAre(std::string("NEW GAME"), std::string("CONTINUE"),
                             std::string("HELP / CONTROLS"), std::string("QUIT")));
     game.menu_index = 3;
     std::filesystem::remove(game.save_file);
-    game.menu_options();
-    EXPECT_EQ(game.menu_index, 0);
+    fixture.frame();
+    EXPECT_EQ(game.menu_index, 3) << "the file is looked for twice a second, not every frame";
+    fixture.advance(500);
+    fixture.frame();
+    EXPECT_EQ(game.menu_index, 0) << "QUIT wrapped to NEW GAME once CONTINUE was gone";
+    EXPECT_EQ(game.menu_options().size(), 3u);
 }
 
 TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {
@@ -243,9 +249,9 @@ TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {
     GameFixture help;
     help.press(SDLK_DOWN);
     help.press(SDLK_SPACE);
-    EXPECT_EQ(help.game().state, "help");
+    EXPECT_EQ(help.game().state, ScreenState::help);
     help.press(SDLK_RETURN);
-    EXPECT_EQ(help.game().state, "menu");
+    EXPECT_EQ(help.game().state, ScreenState::menu);
 }
 
 TEST(Save, WritesTheStoryOrReportsWhyNot) {
@@ -259,13 +265,13 @@ TEST(Save, WritesTheStoryOrReportsWhyNot) {
     game.save_file = fixture.root() / "not-a-folder" / "savegame.json";
     game.save();
     EXPECT_THAT(game.status, ::testing::StartsWith("Could not save: "));
-    EXPECT_EQ(game.state, "menu");
+    EXPECT_EQ(game.state, ScreenState::menu);
 }
 
 TEST(Draw, DrawsTheScreenThenTheStatusPanelOverIt) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
-    game.state = "help";
+    game.state = ScreenState::help;
     game.draw();
     const SDL_Color rule = game.canvas->pixel(500, 91);
     EXPECT_EQ(rule.r, CYAN.r);

@@ -1,0 +1,39 @@
+#include "audio/beacon.h"
+
+#include "text/text.h"
+
+namespace zanto {
+
+Beacon::Beacon(Mixer &mixer, Resolver resolver)
+    : mixer_(mixer), resolver_(std::move(resolver)),
+      beacon_channel_(mixer.is_open() ? std::optional<int>(CHANNEL) : std::nullopt) {}
+
+void Beacon::play(const std::string &reference) {
+    const std::string key = lower_ascii(reference);
+    if (!beacon_channel_ || key == beacon_key_) {
+        return;
+    }
+    stop();
+    const std::optional<std::string> path = resolver_(reference);
+    if (!path) {
+        return;
+    }
+    ClipHandle &clip = sound_cache_[key];
+    if (!clip) {
+        clip = mixer_.decode(*path);
+    }
+    // The volume goes first: a loop started at full volume would be heard for a buffer.
+    mixer_.set_volume(*beacon_channel_, VOLUME, VOLUME);
+    if (clip && mixer_.play(*beacon_channel_, clip, true)) {
+        beacon_key_ = key;
+    }
+}
+
+void Beacon::stop() {
+    if (beacon_channel_) {
+        mixer_.stop(*beacon_channel_);
+    }
+    beacon_key_.clear();
+}
+
+} // namespace zanto

@@ -1,0 +1,72 @@
+// The Aether field's rules, apart from any screen or sound: the twelve node slots that active
+// signals sit on, which slot a newly active signal takes, which signal is the target, and how
+// the receiver moves. Plain functions over the active list, the slot map and the receiver.
+#pragma once
+
+#include "audio/geometry.h"
+#include "engine/content.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace zanto {
+
+// The node slots, in the order that breaks ties when a slot is chosen.
+inline constexpr std::array<Point, 12> NODE_POSITIONS{{{165, 155},
+                                                       {395, 150},
+                                                       {625, 155},
+                                                       {855, 150},
+                                                       {170, 300},
+                                                       {400, 295},
+                                                       {630, 300},
+                                                       {850, 295},
+                                                       {175, 435},
+                                                       {405, 430},
+                                                       {635, 435},
+                                                       {845, 430}}};
+
+// A signal is within reach when the receiver is strictly nearer than this to its slot.
+inline constexpr double TARGET_RANGE = 90.0;
+// The receiver's speed in canvas pixels per second, diagonals included.
+inline constexpr double RECEIVER_SPEED = 260.0;
+// Where a moving receiver is kept: x 54..970, y 95..515.
+inline constexpr double RECEIVER_MIN_X = 54.0;
+inline constexpr double RECEIVER_MAX_X = 970.0;
+inline constexpr double RECEIVER_MIN_Y = 95.0;
+inline constexpr double RECEIVER_MAX_Y = 515.0;
+
+// Signal path id to the slot it holds.
+using SlotMap = std::map<int64_t, Point>;
+using ActiveSignals = std::vector<const Signal *>;
+
+// Frees the slots of signals no longer active, then gives each active signal without a slot
+// the free slot farthest from the receiver (the first in slot order on equal distances).
+// Running it again with the same active list changes nothing.
+void assign_slots(const ActiveSignals &active, SlotMap &slots, Vec2 receiver);
+
+// The index in the active list of the target: the signal whose slot is nearest the receiver
+// and strictly within TARGET_RANGE, the first in active order on equal distances. Signals
+// without a slot are passed over.
+std::optional<size_t> find_target(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver);
+
+// Straight-line distance from the receiver to a slot.
+double distance_to(Vec2 receiver, Point slot);
+
+// The held direction keys as a direction: x right, y down; opposite keys cancel.
+struct HeldDirection {
+    int x = 0;
+    int y = 0;
+};
+
+// The receiver after dt seconds of moving in a direction at RECEIVER_SPEED, kept inside the
+// field; a receiver that does not move stays exactly where it is.
+Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt);
+
+// The index one step (1 or -1) from focus, wrapping around a list of count > 0 signals, also
+// when focus lies beyond the end of a list that has since shrunk.
+size_t step_focus(int64_t focus, int step, size_t count);
+
+} // namespace zanto
