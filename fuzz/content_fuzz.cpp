@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the story loader as game_data.json, then, when they load, plays the
-// story by always taking the first choice and round-trips its save text. Bad content must end
-// in a ContentError, never in a crash, a sanitizer report or another exception.
+// story by always taking the connection the switchboard selects first and round-trips its save
+// text. Bad content must end in a ContentError, never in a crash, a sanitizer report or another
+// exception.
 #include "engine/content.h"
 #include "engine/save_record.h"
 #include "engine/story_engine.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,27 +22,32 @@ const std::filesystem::path &scratch_file() {
     return file;
 }
 
-// Plays up to a bounded number of steps, taking the first eligible connection each time.
-void play_first_choices(zanto::StoryEngine &engine) {
+// Confirms the connection that the switchboard selects first, as a player who only presses
+// Enter would.
+void connect_preferred(zanto::StoryEngine &engine, const zanto::Signal &signal,
+                       const std::vector<zanto::Connection> &choices) {
+    const zanto::Connection &chosen = choices[zanto::StoryEngine::preferred_index(signal, choices)];
+    engine.record_connection_rewards(chosen);
+    engine.finish_connection(signal, chosen, signal.hijack);
+}
+
+// Plays up to a bounded number of steps, hearing every hijack and intercepting the first
+// signal on the field; stops where the story cannot advance.
+void play_preferred_choices(zanto::StoryEngine &engine) {
     for (int step = 0; step < 64 && !engine.game_over; ++step) {
         if (const zanto::Signal *hijack = engine.queued_hijack) {
             engine.begin_hijack(*hijack);
-            const auto choices = engine.eligible_connections(*hijack);
-            if (!choices.empty())
-                engine.finish_connection(*hijack, choices.front(), true);
-            else if (hijack->connections.empty())
-                engine.finish_hijack_without_connection(*hijack);
-            else
-                return; // blocked
+            const zanto::HijackOutcome outcome = engine.end_hijack_broadcast(*hijack);
+            if (outcome.end == zanto::HijackEnd::Blocked)
+                return;
+            if (outcome.end == zanto::HijackEnd::Switchboard)
+                connect_preferred(engine, *hijack, outcome.connections);
         } else if (!engine.active.empty()) {
             const zanto::Signal &signal = *engine.active.front();
-            const auto choices = engine.begin_normal_signal(signal);
-            if (choices.empty()) {
-                engine.cancel_normal_signal(signal);
+            const std::vector<zanto::Connection> choices = engine.accept_interception(signal);
+            if (choices.empty())
                 return;
-            }
-            engine.record_connection_rewards(choices.front());
-            engine.finish_connection(signal, choices.front(), false);
+            connect_preferred(engine, signal, choices);
         } else {
             return;
         }
@@ -59,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
         return 0;
     }
     zanto::StoryEngine engine(data);
-    play_first_choices(engine);
+    play_preferred_choices(engine);
     const zanto::SaveRecord saved = engine.to_save();
     const std::string text = zanto::save_text(saved);
     if (zanto::read_save_record(zanto::Json::parse(text)) != saved)

@@ -26,6 +26,18 @@ inline const std::array<std::function<bool(int64_t, int64_t)>, 6> OPERATIONS = {
 // The signal number that stays on the field when the story passes an act.
 inline constexpr int64_t ACT_SURVIVOR_ID = 64;
 
+// What a radio hijack's broadcast leads to when it ends.
+enum class HijackEnd {
+    Switchboard, // some of its connections are eligible: the switchboard opens with them
+    Blocked,     // it lists connections but none is eligible: the story cannot advance
+    Finished,    // it lists no connections: it was completed at once
+};
+
+struct HijackOutcome {
+    HijackEnd end = HijackEnd::Finished;
+    std::vector<Connection> connections; // the eligible copies, for Switchboard
+};
+
 // A transaction that the story cannot run in its present state; nothing was changed.
 class TransactionError : public std::runtime_error {
 public:
@@ -62,6 +74,20 @@ public:
     void finish_connection(const Signal &signal, const Connection &connection, bool hijack);
     // Records a connection's note and achievements as its conversation starts.
     void record_connection_rewards(const Connection &connection);
+
+    // The story's flow: decisions that the game and every tool playing the story share.
+    // The connection the switchboard selects first: the index of the first connection whose
+    // name is present and equals the signal's preferred_connection (a missing preference is
+    // empty text, so a connection named "" matches it); 0 when none matches.
+    static size_t preferred_index(const Signal &signal, const std::vector<Connection> &connections);
+    // Accepts an interception: adds the signal's tag changes and returns its eligible
+    // connection copies; when none is eligible the tag changes are taken back at once and the
+    // list is empty.
+    std::vector<Connection> accept_interception(const Signal &signal);
+    // Decides what a hijack's ended (or skipped) broadcast leads to; for a hijack without
+    // listed connections it completes it (finish_hijack_without_connection). Does not record
+    // rewards (begin_hijack does that when the broadcast starts) and never finishes a connection.
+    HijackOutcome end_hijack_broadcast(const Signal &hijack);
 
     // The story state as the save file holds it. Changes nothing.
     SaveRecord to_save() const;

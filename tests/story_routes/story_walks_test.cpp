@@ -98,9 +98,12 @@ private:
             return false;
         }
         const Signal &signal = *engine.active[pick(engine.active.size())];
-        const std::vector<Connection> choices = engine.begin_normal_signal(signal);
+        const std::vector<Connection> choices = engine.accept_interception(signal);
+        if (choices.empty()) {
+            return true;
+        }
         // Now and then the player leaves the switchboard instead of connecting.
-        if (choices.empty() || pick(8) == 0) {
+        if (pick(8) == 0) {
             engine.cancel_normal_signal(signal);
             return true;
         }
@@ -111,14 +114,14 @@ private:
     bool play_hijack(StoryEngine &engine) {
         const Signal &hijack = *engine.queued_hijack;
         engine.begin_hijack(hijack);
-        const std::vector<Connection> choices = engine.eligible_connections(hijack);
-        if (!choices.empty()) {
-            finish(engine, hijack, choices[pick(choices.size())], true);
-        } else if (!hijack.connections.empty()) {
+        const HijackOutcome outcome = engine.end_hijack_broadcast(hijack);
+        if (outcome.end == HijackEnd::Blocked) {
             coverage_.faults.push_back("a hijack reached a blocked switchboard");
             return false;
-        } else {
-            engine.finish_hijack_without_connection(hijack);
+        }
+        if (outcome.end == HijackEnd::Switchboard) {
+            const std::vector<Connection> &choices = outcome.connections;
+            finish(engine, hijack, choices[pick(choices.size())], true);
         }
         return true;
     }

@@ -31,12 +31,11 @@ Reply refuse(Reply reply, std::string error) {
     return reply;
 }
 
-// The index the game selects first: the first connection named as the signal prefers.
-size_t preferred_index(const Signal &signal, const std::vector<Connection> &connections) {
-    for (size_t i = 0; i < connections.size(); ++i)
-        if (connections[i].name == signal.preferred_connection)
-            return i;
-    return 0;
+// The "outcome" member of a hijack's answer.
+const char *outcome_name(HijackEnd end) {
+    if (end == HijackEnd::Switchboard)
+        return "switchboard";
+    return end == HijackEnd::Blocked ? "blocked" : "finished";
 }
 
 Json connection_name(const Connection &connection) {
@@ -124,9 +123,8 @@ Reply StoryPlayer::intercept(Reply reply, const std::string &argument) {
         return refuse(reply, "no active signal has path id " + std::to_string(*path_id));
     reply.signal = signal;
     reply.details["signal"] = signal->path_id;
-    std::vector<Connection> eligible = engine_.begin_normal_signal(*signal);
+    std::vector<Connection> eligible = engine_.accept_interception(*signal);
     if (eligible.empty()) {
-        engine_.cancel_normal_signal(*signal);
         reply.details["status"] = NO_CONNECTIONS_MESSAGE;
         return reply;
     }
@@ -165,22 +163,16 @@ void StoryPlayer::play_hijack(Reply &reply) {
     reply.signal = &hijack;
     reply.details["signal"] = hijack.path_id;
     engine_.begin_hijack(hijack);
-    std::vector<Connection> eligible = engine_.eligible_connections(hijack);
-    if (!eligible.empty()) {
-        reply.details["outcome"] = "switchboard";
-        open_switchboard(hijack, std::move(eligible), reply);
-    } else if (!hijack.connections.empty()) {
-        reply.details["outcome"] = "blocked";
-        blocked_ = true;
-    } else {
-        reply.details["outcome"] = "finished";
-        engine_.finish_hijack_without_connection(hijack);
-    }
+    HijackOutcome outcome = engine_.end_hijack_broadcast(hijack);
+    reply.details["outcome"] = outcome_name(outcome.end);
+    blocked_ = outcome.end == HijackEnd::Blocked;
+    if (outcome.end == HijackEnd::Switchboard)
+        open_switchboard(hijack, std::move(outcome.connections), reply);
 }
 
 void StoryPlayer::open_switchboard(const Signal &signal, std::vector<Connection> connections,
                                    Reply &reply) {
-    const size_t preferred = preferred_index(signal, connections);
+    const size_t preferred = StoryEngine::preferred_index(signal, connections);
     reply.details["preferred"] = preferred;
     switchboard_ = Switchboard{&signal, std::move(connections), preferred};
 }

@@ -55,7 +55,7 @@ private:
     Reply help(Reply reply);
     Reply quit(Reply reply);
 
-    // Plays the queued hijack from its start: rewards, then switchboard, blocked state or finish.
+    // Plays the queued hijack from its start: rewards, then where its broadcast leads.
     void play_hijack(Reply &reply);
     // Opens the switchboard on eligible copies and tells which one is preferred.
     void open_switchboard(const Signal &signal, std::vector<Connection> connections, Reply &reply);

@@ -1,0 +1,198 @@
+#include "engine/story_engine.h"
+#include "support/story_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zanto {
+namespace {
+
+using testing::story_from_json;
+
+std::vector<std::string> names_of(const std::vector<Connection> &connections) {
+    std::vector<std::string> names;
+    for (const Connection &connection : connections)
+        names.push_back(connection.name.value_or("?"));
+    return names;
+}
+
+std::vector<int64_t> masks_of(const std::vector<Connection> &connections) {
+    std::vector<int64_t> masks;
+    for (const Connection &connection : connections)
+        masks.push_back(connection.mask);
+    return masks;
+}
+
+struct PreferenceCase {
+    const char *rule;
+    std::optional<std::string> preference;         // nothing: the key is left out
+    std::vector<std::optional<std::string>> names; // nothing: that connection has no name
+    size_t expected;
+};
+
+// A story of one signal with the case's preference and one connection per name.
+GameData story_with(const PreferenceCase &test) {
+    Json signal = {{"path_id", 1}, {"connections", Json::array()}};
+    if (test.preference)
+        signal["preferred_connection"] = *test.preference;
+    for (const std::optional<std::string> &name : test.names) {
+        Json connection = Json::object();
+        if (name)
+            connection["name"] = *name;
+        signal["connections"].push_back(connection);
+    }
+    const Json story = {{"signals", Json::array({signal})}, {"initial_tags", Json::object()}};
+    return story_from_json(story.dump());
+}
+
+TEST(PreferredIndex, IsTheFirstConnectionNamedAsTheSignalPrefers) {
+    const std::vector<PreferenceCase> cases = {
+        {"the named connection", "Ferry", {"Customs", "Ferry"}, 1},
+        {"the first of two with that name", "Ferry", {"Customs", "Ferry", "Ferry"}, 1},
+        {"no connection has that name", "Lighthouse", {"Customs", "Ferry"}, 0},
+        {"names are compared exactly", "ferry", {"Ferry", "ferry"}, 1},
+        {"no connections at all", "Ferry", {}, 0},
+        {"a missing preference matches an empty name", std::nullopt, {"Ferry", ""}, 1},
+        {"a missing preference skips nameless ones", std::nullopt, {std::nullopt, "", ""}, 1},
+        {"an empty preference matches an empty name", "", {std::nullopt, "Ferry", ""}, 2},
+        {"a nameless connection alone is not preferred", std::nullopt, {"Ferry", std::nullopt}, 0},
+    };
+    for (const PreferenceCase &test : cases) {
+        const GameData data = story_with(test);
+        const Signal &signal = data.signals.at(0);
+        EXPECT_EQ(StoryEngine::preferred_index(signal, signal.connections), test.expected)
+            << test.rule;
+    }
+}
+
+// Ines wants the ferry office, which takes her call once her worry reaches 2; the customs
+// line needs a bit the story never sets. Nobody answers the night watchman, whose worry is
+// extreme enough to wrap the sums.
+const char *const FERRY = R"({"signals": [
+    {"path_id": 1, "user_name": "Ines", "preferred_connection": "Ferry",
+     "tag_changes": {"worry": 2, "called": 1},
+     "connections": [
+       {"id": 10, "name": "Customs", "required_mask": 64},
+       {"id": 11, "name": "Ferry", "mask": 4, "note": "ferry",
+        "comparisons": [{"origin": "worry", "operation": 1, "target_value": 2}]},
+       {"id": 12, "name": "Lighthouse"}]},
+    {"path_id": 2, "user_name": "Night watchman",
+     "tag_changes": {"worry": 9223372036854775807, "sleep": -9223372036854775808, "owl": 1},
+     "connections": [
+       {"id": 20, "name": "Customs", "required_mask": 64},
+       {"id": 21, "name": "Ferry",
+        "comparisons": [{"origin": "worry", "operation": 4, "target_value": 0}]}]}],
+  "initial_tags": {"worry": 0, "sleep": 5}})";
+
+class FerryStory : public ::testing::Test {
+protected:
+    const GameData data = story_from_json(FERRY);
+    const Signal &ines = data.signals[0];
+    const Signal &watchman = data.signals[1];
+    StoryEngine engine{data};
+};
+
+TEST_F(FerryStory, AcceptingWithEligibleConnectionsKeepsTheSignalsChanges) {
+    const SaveRecord before = engine.to_save();
+    const std::vector<Connection> eligible = engine.accept_interception(ines);
+    EXPECT_EQ(names_of(eligible), (std::vector<std::string>{"Ferry", "Lighthouse"}))
+        << "the ferry's rule sees the worry Ines brings; customs lacks its bit";
+    EXPECT_EQ(engine.tags.entries(),
+              (std::vector<TagTable::Entry>{{"worry", 2}, {"sleep", 5}, {"called", 1}}));
+    EXPECT_EQ(StoryEngine::preferred_index(ines, eligible), 0u)
+        << "the preference is found among the eligible copies, not the stored list";
+
+    SaveRecord expected = before;
+    expected.tags = engine.tags;
+    EXPECT_EQ(engine.to_save(), expected) << "no rewards, mask or consumption yet";
+    EXPECT_EQ(testing::active_paths(engine), (std::vector<int64_t>{1, 2}));
+}
+
+TEST_F(FerryStory, AcceptingWithoutEligibleConnectionsTakesTheChangesBackAtOnce) {
+    const SaveRecord before = engine.to_save();
+    EXPECT_TRUE(engine.accept_interception(watchman).empty());
+    EXPECT_EQ(engine.tags.entries(),
+              (std::vector<TagTable::Entry>{{"worry", 0}, {"sleep", 5}, {"owl", 0}}))
+        << "extreme changes come back exactly; a tag first seen stays at 0, as after a cancel";
+
+    SaveRecord expected = before;
+    expected.tags.set("owl", 0);
+    EXPECT_EQ(engine.to_save(), expected);
+    EXPECT_EQ(testing::active_paths(engine), (std::vector<int64_t>{1, 2}));
+}
+
+// A storm hijack (mask bit 1) whose coast guard line needs courage, and a hijack of static
+// without connections (mask bit 2) whose generated bit lets an echo in after it.
+const char *const STORM = R"({"signals": [
+    {"path_id": 5, "hijack": true, "asa_mask": 1, "generated_mask": 8, "note": "storm",
+     "tag_changes": {"fear": 1},
+     "connections": [
+       {"id": 50, "name": "Coastguard", "mask": 16,
+        "comparisons": [{"origin": "courage", "operation": 1, "target_value": 1}]},
+       {"id": 51, "name": "Harbour", "required_mask": 64, "mask": 32},
+       {"id": 52, "name": "Lifeboat",
+        "comparisons": [{"origin": "courage", "operation": 1, "target_value": 1}]}]},
+    {"path_id": 6, "hijack": true, "asa_mask": 2, "generated_mask": 4, "note": "static",
+     "achievements": [3], "tag_changes": {"static": 1}},
+    {"path_id": 7, "hijack": true, "asa_mask": 4, "note": "echo"}],
+  "initial_tags": {"courage": 0}})";
+
+class StormStory : public ::testing::Test {
+protected:
+    // Lets the story's bits in and returns the hijack that is queued then.
+    const Signal &queue_hijack(int64_t mask) {
+        engine.mask = mask;
+        engine.refresh();
+        EXPECT_NE(engine.queued_hijack, nullptr);
+        return *engine.queued_hijack;
+    }
+
+    const GameData data = story_from_json(STORM);
+    StoryEngine engine{data};
+};
+
+TEST_F(StormStory, AHijackWithoutConnectionsFinishesAndLetsTheNextOneIn) {
+    const Signal &noise = queue_hijack(2);
+    ASSERT_EQ(noise.path_id, 6);
+    const HijackOutcome outcome = engine.end_hijack_broadcast(noise);
+    EXPECT_EQ(outcome.end, HijackEnd::Finished);
+    EXPECT_TRUE(outcome.connections.empty());
+    EXPECT_EQ(engine.consumed, std::set<int64_t>{6});
+    EXPECT_EQ(engine.mask, 2 | 4);
+    EXPECT_EQ(engine.tags.get("static"), 1);
+    ASSERT_NE(engine.queued_hijack, nullptr);
+    EXPECT_EQ(engine.queued_hijack->path_id, 7) << "the generated bit queues the echo";
+    EXPECT_TRUE(engine.notes.empty()) << "rewards belong to the broadcast's start";
+    EXPECT_TRUE(engine.achievements.empty());
+}
+
+TEST_F(StormStory, AHijackWhoseConnectionsAreAllClosedBlocksAndChangesNothing) {
+    const Signal &storm = queue_hijack(1);
+    ASSERT_EQ(storm.path_id, 5);
+    const SaveRecord before = engine.to_save();
+    const HijackOutcome outcome = engine.end_hijack_broadcast(storm);
+    EXPECT_EQ(outcome.end, HijackEnd::Blocked);
+    EXPECT_TRUE(outcome.connections.empty());
+    EXPECT_EQ(engine.to_save(), before);
+    EXPECT_EQ(engine.queued_hijack, &storm);
+}
+
+TEST_F(StormStory, AHijackWithOpenConnectionsOpensTheSwitchboardOnItsCopies) {
+    const Signal &storm = queue_hijack(1);
+    engine.tags.set("courage", 1);
+    const SaveRecord before = engine.to_save();
+    const HijackOutcome outcome = engine.end_hijack_broadcast(storm);
+    EXPECT_EQ(outcome.end, HijackEnd::Switchboard);
+    EXPECT_EQ(names_of(outcome.connections), (std::vector<std::string>{"Coastguard", "Lifeboat"}));
+    EXPECT_EQ(masks_of(outcome.connections), (std::vector<int64_t>{16 | 8, 8}))
+        << "each copy carries the hijack's generated bits";
+    EXPECT_EQ(engine.to_save(), before) << "no changes, rewards or consumption before a connection";
+    EXPECT_EQ(engine.queued_hijack, &storm);
+    EXPECT_FALSE(engine.last_connection.has_value());
+}
+
+} // namespace
+} // namespace zanto
