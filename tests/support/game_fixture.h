@@ -1,5 +1,6 @@
 // A whole game on fakes: a recording mixer and speech output, a clock the test advances, a
-// keyboard the test holds keys on, and a small story in a scratch data root.
+// keyboard the test holds keys on, and a story: the small one in a scratch data root, one the
+// test writes there, or the shipped story with its generated media.
 #pragma once
 
 #include "fakes/recording_mixer.h"
@@ -13,13 +14,27 @@ namespace zanto::testing {
 
 using fakes::RecordingMixer;
 
+// Which story a fixture plays and on what sound output.
+struct FixtureOptions {
+    bool audio_open = true;
+    bool shipped_story = false; // the shipped story and media instead of the small story
+    std::string story_json;     // when not empty, replaces the small story's game_data.json
+};
+
 class GameFixture {
 public:
-    explicit GameFixture(bool audio_open = true) {
+    explicit GameFixture(bool audio_open = true)
+        : GameFixture(FixtureOptions{audio_open, false, ""}) {}
+
+    explicit GameFixture(const FixtureOptions &options) {
         std::filesystem::copy(std::filesystem::path(ZANTO_TEST_FIXTURES) / "tiny_root", dir_.path(),
                               std::filesystem::copy_options::recursive);
+        if (!options.story_json.empty())
+            dir_.write("data/game_data.json", options.story_json);
+        const bool audio_open = options.audio_open;
         GameSetup setup;
-        setup.root = dir_.path();
+        setup.root =
+            options.shipped_story ? std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) : dir_.path();
         setup.save_file = dir_.path() / "savegame.json";
         setup.open_mixer = [this, audio_open] {
             auto mixer = std::make_unique<RecordingMixer>(audio_open);
@@ -46,11 +61,16 @@ public:
     void advance(uint64_t ms) { now_ += ms; }
     uint64_t now() const { return now_; }
 
+    // Holds a key down for the movement of the following frames, or lets it go.
+    void hold(SDL_Scancode key) { held_.insert(key); }
+    void release(SDL_Scancode key) { held_.erase(key); }
+
     // Presses and releases a key, as one frame's events.
-    void press(SDL_Keycode key, bool repeat = false) {
+    void press(SDL_Keycode key, bool repeat = false, Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
         event.key.repeat = repeat ? 1 : 0;
         game_->handle_event(event);
         event.type = SDL_KEYUP;
@@ -65,6 +85,14 @@ public:
 
     // The clips the voice channel has started, in order.
     std::vector<std::string> voice() const { return mixer_->keys(AccessAudio::VOICE_CHANNEL); }
+
+    // Lets the voice speak out: each clip playing or queued ends in turn, over as many frames.
+    void finish_voice() {
+        for (int guard = 0; guard < 64 && !game_->access->voice_idle(); ++guard) {
+            mixer_->finish(AccessAudio::VOICE_CHANNEL);
+            frame();
+        }
+    }
 
 private:
     TempDir dir_;
