@@ -4,28 +4,15 @@
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 
 namespace zanto {
 namespace {
 
 // A signal out of reach is drawn in this dimmer cyan.
 constexpr SDL_Color DISTANT{60, 135, 145, 255};
-// The acts a player is told of: the story has three.
-constexpr int64_t LAST_ACT = 3;
-
 std::string text_or(const std::optional<std::string> &value, const std::string &fallback) {
     return value && !value->empty() ? *value : fallback;
-}
-
-// The story mask as the header shows it: "0x" and at least eight hex digits. The mask is a set
-// of bits, so a mask with its top bit set shows all sixteen digits of its bits, not a sign.
-std::string mask_text(int64_t mask) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "0x%08" PRIx64, static_cast<uint64_t>(mask));
-    return digits;
 }
 
 SDL_Point whole_pixels(Vec2 position) {
@@ -132,9 +119,7 @@ void ZantoGame::draw_signal(const Signal &signal, size_t index, Point slot, doub
 
 void ZantoGame::draw_aether() {
     canvas->background();
-    const int64_t act = std::min(engine.act_index + 1, LAST_ACT);
-    canvas->draw_header("AETHER", "ACT " + std::to_string(act) + "   \u2022   MASK " +
-                                      mask_text(engine.mask));
+    canvas->draw_header("AETHER", aether_subtitle(engine.act_index, engine.mask));
     const double seconds = static_cast<double>(now()) / 1000.0;
     for (size_t i = 0; i < engine.active.size(); ++i) {
         const auto slot = node_positions.find(engine.active[i]->path_id);

@@ -1,10 +1,15 @@
 #include "game/field.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
 namespace zanto {
 namespace {
+
+// The acts a player is told of: the story has three.
+constexpr int64_t LAST_ACT = 3;
 
 double squared_distance(Vec2 receiver, Point slot) {
     const double dx = slot.x - receiver.x;
@@ -87,6 +92,13 @@ Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt) {
 size_t step_focus(int64_t focus, int step, size_t count) {
     const auto n = static_cast<int64_t>(count);
     return static_cast<size_t>((((focus + step) % n) + n) % n);
+}
+
+std::string aether_subtitle(int64_t act_index, int64_t mask) {
+    const int64_t act = act_index < LAST_ACT ? act_index + 1 : LAST_ACT;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "0x%08" PRIx64, static_cast<uint64_t>(mask));
+    return "ACT " + std::to_string(act) + "   \u2022   MASK " + digits;
 }
 
 } // namespace zanto

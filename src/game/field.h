@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zanto {
@@ -68,5 +69,10 @@ Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt);
 // The index one step (1 or -1) from focus, wrapping around a list of count > 0 signals, also
 // when focus lies beyond the end of a list that has since shrunk.
 size_t step_focus(int64_t focus, int step, size_t count);
+
+// The field's subtitle: "ACT {act}   •   MASK {mask}", the act counted from 1 and never past
+// 3, the story mask as "0x" and at least eight lower-case hex digits. The mask is a set of bits,
+// so one with its top bit set shows all sixteen digits of its bits rather than a minus sign.
+std::string aether_subtitle(int64_t act_index, int64_t mask);
 
 } // namespace zanto
