@@ -26,10 +26,42 @@ ZantoGame &bench_game() {
     return *game;
 }
 
-FrameCase game_case(ScreenState state) {
-    return {[state]() -> Canvas & {
+// Four signals of the shipped story on the field with the receiver on the first one.
+void four_signals_one_targeted(ZantoGame &game) {
+    game.engine.reset();
+    game.engine.queued_hijack = nullptr;
+    game.engine.active.clear();
+    for (const Signal &signal : game.data.signals)
+        if (!signal.hijack && game.engine.active.size() < ACTIVE_LIMIT)
+            game.engine.active.push_back(&signal);
+    game.node_positions.clear();
+    const Point target = game.signal_position(*game.engine.active.front());
+    game.player = {static_cast<double>(target.x), static_cast<double>(target.y)};
+    game.state = ScreenState::aether;
+}
+
+// The switchboard of the first signal with four connections on its ring, the second selected.
+void switchboard_of_four(ZantoGame &game) {
+    four_signals_one_targeted(game);
+    game.current_signal = game.engine.active.front();
+    game.connections = game.current_signal->connections;
+    game.connections.resize(4, game.connections.front());
+    game.connection_index = 1;
+    game.state = ScreenState::connections;
+}
+
+// A conversation on the playback screen, held paused so the frames keep showing it.
+void conversation_playing(ZantoGame &game) {
+    switchboard_of_four(game);
+    game.playback_kind = PlaybackKind::connection;
+    game.playback_paused = true;
+    game.state = ScreenState::playback;
+}
+
+FrameCase game_case(std::function<void(ZantoGame &)> set_up) {
+    return {[set_up]() -> Canvas & {
                 ZantoGame &game = bench_game();
-                game.state = state;
+                set_up(game);
                 return *game.canvas;
             },
             [] {
@@ -40,8 +72,18 @@ FrameCase game_case(ScreenState state) {
             }};
 }
 
-const bool registered = (register_frame_case("GameMenuFrame", game_case(ScreenState::menu)),
-                         register_frame_case("GameHelpFrame", game_case(ScreenState::help)), true);
+void on_screen(ScreenState state, ZantoGame &game) {
+    game.state = state;
+}
+
+const bool registered =
+    (register_frame_case("GameMenuFrame",
+                         game_case([](ZantoGame &game) { on_screen(ScreenState::menu, game); })),
+     register_frame_case("GameHelpFrame",
+                         game_case([](ZantoGame &game) { on_screen(ScreenState::help, game); })),
+     register_frame_case("GameAetherFrame", game_case(four_signals_one_targeted)),
+     register_frame_case("GameSwitchboardFrame", game_case(switchboard_of_four)),
+     register_frame_case("GamePlaybackFrame", game_case(conversation_playing)), true);
 
 } // namespace
 } // namespace zanto::bench
