@@ -36,33 +36,6 @@ void ZantoGame::return_to_switchboard() {
     announce_connection_selection();
 }
 
-void ZantoGame::handle_connection_confirm_key(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_UP:
-    case SDLK_DOWN:
-    case SDLK_TAB:
-        toggle_confirm();
-        return;
-    case SDLK_RETURN:
-        if (confirm_index == 0)
-            start_connection_audio();
-        else
-            return_to_switchboard();
-        return;
-    case SDLK_y:
-        start_connection_audio();
-        return;
-    case SDLK_ESCAPE:
-    case SDLK_n:
-        return_to_switchboard();
-        return;
-    default:
-        return;
-    }
-}
-
 void ZantoGame::draw_connection_confirm() {
     canvas->background("Zanto_UI_BG_red");
     canvas->draw_header("CONFIRM CONNECTION");

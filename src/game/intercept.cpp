@@ -40,40 +40,6 @@ void ZantoGame::decline_intercept() {
     access->speak({"aethermode"});
 }
 
-// Both yes/no prompts swap their buttons the same way.
-void ZantoGame::toggle_confirm() {
-    confirm_index = 1 - confirm_index;
-    access->play_sfx("bwomp1");
-    access->speak({confirm_index == 0 ? "yes" : "no"});
-}
-
-void ZantoGame::handle_intercept_confirm_key(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_UP:
-    case SDLK_DOWN:
-    case SDLK_TAB:
-        toggle_confirm();
-        return;
-    case SDLK_RETURN:
-        if (confirm_index == 0)
-            accept_intercept();
-        else
-            decline_intercept();
-        return;
-    case SDLK_y:
-        accept_intercept();
-        return;
-    case SDLK_ESCAPE:
-    case SDLK_n:
-        decline_intercept();
-        return;
-    default:
-        return;
-    }
-}
-
 void ZantoGame::draw_intercept_confirm() {
     canvas->background("Zanto_UI_BG_red");
     canvas->draw_header("INTERCEPT TRANSMISSION");

@@ -114,6 +114,12 @@ void ZantoGame::continue_game() {
     engine.load_save(*read.record);
     node_positions.clear();
     sync_node_positions();
+    return_to_field();
+}
+
+// Where a story goes on, continued or after a completed step: the credits when it is over, else
+// the field, where a queued hijack breaks in at once.
+void ZantoGame::return_to_field() {
     if (engine.game_over) {
         enter_credits();
     } else {

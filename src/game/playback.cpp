@@ -82,19 +82,7 @@ void ZantoGame::finish_playback() {
     current_signal = nullptr;
     connections.clear();
     save();
-    complete_step();
-}
-
-// Where a completed story step leads: the credits at the end of the story, else the field,
-// where a hijack the step queued starts at once.
-void ZantoGame::complete_step() {
-    if (engine.game_over) {
-        enter_credits();
-    } else {
-        state = ScreenState::aether;
-        access->speak({"aethermode"});
-    }
-    check_hijack();
+    return_to_field();
 }
 
 void ZantoGame::playback_step() {

@@ -141,11 +141,13 @@ void ZantoGame::handle_key(const SDL_Keysym &key) {
     case ScreenState::aether:
         return handle_aether_key(key);
     case ScreenState::intercept_confirm:
-        return handle_intercept_confirm_key(key.sym);
+        return handle_yes_no_key(key.sym, &ZantoGame::accept_intercept,
+                                 &ZantoGame::decline_intercept);
     case ScreenState::connections:
         return handle_connections_key(key.sym);
     case ScreenState::connection_confirm:
-        return handle_connection_confirm_key(key.sym);
+        return handle_yes_no_key(key.sym, &ZantoGame::start_connection_audio,
+                                 &ZantoGame::return_to_switchboard);
     case ScreenState::playback:
         return handle_playback_key(key.sym);
     case ScreenState::notes:

@@ -181,9 +181,8 @@ private:
     void handle_key(const SDL_Keysym &key);
     void handle_menu_key(SDL_Keycode key);
     void handle_aether_key(const SDL_Keysym &key);
-    void handle_intercept_confirm_key(SDL_Keycode key);
+    void handle_yes_no_key(SDL_Keycode key, void (ZantoGame::*yes)(), void (ZantoGame::*no)());
     void handle_connections_key(SDL_Keycode key);
-    void handle_connection_confirm_key(SDL_Keycode key);
     void handle_playback_key(SDL_Keycode key);
     void handle_list_key(SDL_Keycode key);
     void handle_help_key(SDL_Keycode key);
@@ -201,7 +200,7 @@ private:
     void decline_intercept();
     void return_to_switchboard();
     void move_connection_selection(int step);
-    void complete_step();
+    void return_to_field();
     void playback_step();
     void toggle_pause();
     void draw_state();
