@@ -303,6 +303,18 @@ TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "switched back on";
 }
 
+TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
+    fixture.press(SDLK_F2);
+    place(game, AMY);
+    fixture.frame();
+    ASSERT_TRUE(game.play_music("lighthouse-call"));
+    EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "the stream silences it";
+    fixture.mixer().finish_music();
+    fixture.frame();
+    EXPECT_THAT(beacons(), ElementsAre("beacon-mara", "beacon-mara"))
+        << "the same target's beacon loops again";
+}
+
 TEST_F(Field, ABeaconThatFailsToDecodeIsTriedAgainNextStep) {
     fixture.press(SDLK_F2);
     place(game, AMY);
