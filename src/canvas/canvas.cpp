@@ -3,8 +3,8 @@
 #include <SDL2/SDL2_gfxPrimitives.h>
 #include <SDL2/SDL_image.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace zanto {
@@ -15,9 +15,11 @@ namespace {
 constexpr std::size_t TEXT_CACHE_BYTES = 4 * 1024 * 1024;
 // Far more paragraphs than any screen wraps (the help and log screens wrap a handful).
 constexpr std::size_t WRAP_CACHE_PARAGRAPHS = 64;
-// The rings of one screen fit: playback's five rings each swing over 15 radii (34 to 141),
-// nearly 10 MiB of sprites as drawn; encoded for copying they take a small part of that.
-constexpr std::size_t RING_SPRITE_BYTES = 16 * 1024 * 1024;
+// Every shape the screens draw fits several times over: playback's five rings swing over 75
+// rings made of 80 one-pixel circles, well under 1 MiB of runs together.
+constexpr std::size_t SHAPE_BYTES = 4 * 1024 * 1024;
+// The text of several screens: the busiest, help, keeps about 0.8 MiB of imprints.
+constexpr std::size_t IMPRINT_BYTES = 4 * 1024 * 1024;
 
 struct FontSpec {
     std::string_view family;
@@ -41,12 +43,6 @@ constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
 
 FontPtr open_font(const SystemFonts &fonts, const FontSpec &spec) {
     return fonts.open(spec.family, spec.size, spec.bold);
-}
-
-// SDL2_gfx takes 16-bit coordinates; anything beyond them is far off the canvas anyway.
-Sint16 gfx(int value) {
-    return static_cast<Sint16>(std::clamp<int>(value, std::numeric_limits<Sint16>::min(),
-                                               std::numeric_limits<Sint16>::max()));
 }
 
 [[noreturn]] void fail(const std::string &what) {
@@ -118,7 +114,8 @@ Canvas::Canvas(const std::filesystem::path &root, const SystemFonts &fonts)
       canvas_(create_surface(presenter_.canvas_format())), painter_(create_painter(canvas_.get())),
       font_(open_font(fonts, FONT)), small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
-      texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), rings_(RING_SPRITE_BYTES) {
+      texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), shapes_(SHAPE_BYTES),
+      imprints_(IMPRINT_BYTES) {
     load_images(root);
 }
 
@@ -149,18 +146,42 @@ void Canvas::background(std::string_view name) {
     SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, DARK.r, DARK.g, DARK.b));
 }
 
-void Canvas::text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color,
-                  bool center) {
-    SDL_Surface *rendered = texts_.render(font, color, value);
-    if (!rendered) {
+template <typename Draw>
+void Canvas::imprinted(Print print, const RenderedLine &line, const SDL_Rect &area, Draw draw) {
+    SDL_Surface *canvas = flushed();
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&area, &canvas->clip_rect, &shown)) {
         return;
     }
+    const ImprintKey key{print, line.serial, {area.x, area.y}};
+    if (imprints_.stamp(key, canvas)) {
+        return;
+    }
+    AreaPixels before = Imprints::read(canvas, shown);
+    draw();
+    imprints_.keep(key, std::move(before), flushed(), shown);
+}
+
+void Canvas::text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color,
+                  bool center) {
+    const RenderedLine *line = texts_.render(font, color, value);
+    if (!line) {
+        return;
+    }
+    const SDL_Surface *rendered = line->surface.get();
     SDL_Rect area{pos.x, pos.y, rendered->w, rendered->h};
     if (center) {
         area.x -= rendered->w / 2;
         area.y -= rendered->h / 2;
     }
-    SDL_BlitSurface(rendered, nullptr, flushed(), &area);
+    copy_line(*line, area);
+}
+
+void Canvas::copy_line(const RenderedLine &line, const SDL_Rect &area) {
+    imprinted(Print::line, line, area, [&] {
+        SDL_Rect to = area; // the blit writes back the part it drew
+        SDL_BlitSurface(line.surface.get(), nullptr, flushed(), &to);
+    });
 }
 
 int Canvas::wrapped(std::string_view value, const SDL_Rect &rect, TTF_Font *font, SDL_Color color,
@@ -194,50 +215,53 @@ void Canvas::draw_yes_no_menu(int y, int confirm_index) {
 }
 
 void Canvas::draw_status(std::string_view status) {
-    SDL_Surface *rendered = texts_.render(small(), PALE, status);
-    if (!rendered) {
+    const RenderedLine *line = texts_.render(small(), PALE, status);
+    if (!line) {
         return;
     }
+    const SDL_Surface *rendered = line->surface.get();
     const SDL_Rect area{STATUS_CENTER.x - rendered->w / 2, STATUS_CENTER.y - rendered->h / 2,
                         rendered->w, rendered->h};
     const SDL_Rect panel{area.x - STATUS_PAD_X, area.y - STATUS_PAD_Y, area.w + 2 * STATUS_PAD_X,
                          area.h + 2 * STATUS_PAD_Y};
-    rounded_box(panel, STATUS_RADIUS, STATUS_FILL);
-    rounded_outline(panel, STATUS_RADIUS, CYAN);
-    text(status, {area.x, area.y}, small(), PALE);
+    imprinted(Print::status_panel, *line, panel, [&] {
+        rounded_box(panel, STATUS_RADIUS, STATUS_FILL);
+        rounded_outline(panel, STATUS_RADIUS, CYAN);
+        copy_line(*line, area);
+    });
 }
 
 void Canvas::circle(SDL_Point center, int radius, SDL_Color color, int width) {
-    SDL_Surface *sprite = rings_.ring(radius, width, color);
-    if (!sprite) {
-        RingSprites::draw(painter_.get(), {gfx(center.x), gfx(center.y)}, gfx(radius), width,
-                          color);
-        return;
-    }
-    SDL_Rect corner{center.x - radius, center.y - radius, sprite->w, sprite->h};
-    SDL_BlitSurface(sprite, nullptr, flushed(), &corner);
+    shape({ShapeKind::ring, radius, width}, center, color);
 }
 
 void Canvas::disc(SDL_Point center, int radius, SDL_Color color) {
-    filledCircleRGBA(painter_.get(), gfx(center.x), gfx(center.y), gfx(radius), color.r, color.g,
-                     color.b, color.a);
+    shape({ShapeKind::disc, radius}, center, color);
 }
 
 void Canvas::line(SDL_Point from, SDL_Point to, SDL_Color color) {
-    lineRGBA(painter_.get(), gfx(from.x), gfx(from.y), gfx(to.x), gfx(to.y), color.r, color.g,
-             color.b, color.a);
+    const Sint16 x1 = gfx_coordinate(from.x), y1 = gfx_coordinate(from.y);
+    const Sint16 x2 = gfx_coordinate(to.x), y2 = gfx_coordinate(to.y);
+    if (color.a != SDL_ALPHA_OPAQUE || (x1 != x2 && y1 != y2)) {
+        lineRGBA(painter_.get(), x1, y1, x2, y2, color.r, color.g, color.b, color.a);
+        return;
+    }
+    // Level or upright, SDL2_gfx sets every pixel from one end point to the other: a rectangle.
+    const SDL_Rect span{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
+                        std::abs(y2 - y1) + 1};
+    SDL_Surface *canvas = flushed();
+    SDL_FillRect(canvas, &span, SDL_MapRGBA(canvas->format, color.r, color.g, color.b, color.a));
 }
 
 void Canvas::rounded_box(const SDL_Rect &rect, int radius, SDL_Color color) {
-    roundedBoxRGBA(painter_.get(), gfx(rect.x), gfx(rect.y), gfx(rect.x + rect.w - 1),
-                   gfx(rect.y + rect.h - 1), gfx(radius), color.r, color.g, color.b, color.a);
+    shape({ShapeKind::rounded_box, radius, rect.w, rect.h}, {rect.x, rect.y}, color);
 }
 
 void Canvas::rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, int width) {
     for (int inset = 0; inset < width && 2 * inset < std::min(rect.w, rect.h); ++inset) {
-        roundedRectangleRGBA(painter_.get(), gfx(rect.x + inset), gfx(rect.y + inset),
-                             gfx(rect.x + rect.w - 1 - inset), gfx(rect.y + rect.h - 1 - inset),
-                             gfx(std::max(radius - inset, 0)), color.r, color.g, color.b, color.a);
+        const Shape outline{ShapeKind::rounded_outline, std::max(radius - inset, 0),
+                            rect.w - 2 * inset, rect.h - 2 * inset};
+        shape(outline, {rect.x + inset, rect.y + inset}, color);
     }
 }
 
@@ -284,6 +308,18 @@ const SDL_Surface *Canvas::image(std::string_view name) const {
 SDL_Surface *Canvas::flushed() {
     SDL_RenderFlush(painter_.get());
     return canvas_.get();
+}
+
+void Canvas::shape(const Shape &shape, SDL_Point origin, SDL_Color color) {
+    const ShapePixels *pixels =
+        color.a == SDL_ALPHA_OPAQUE ? shapes_.pixels(shape, origin) : nullptr;
+    if (!pixels) {
+        draw_with_gfx(painter_.get(), shape, origin, color);
+        return;
+    }
+    SDL_Surface *canvas = flushed();
+    const Uint32 pixel = SDL_MapRGBA(canvas->format, color.r, color.g, color.b, color.a);
+    fill_shape(canvas, *pixels, origin, pixel);
 }
 
 } // namespace zanto

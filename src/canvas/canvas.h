@@ -6,8 +6,9 @@
 
 #include "canvas/canvas_fonts.h"
 #include "canvas/canvas_handles.h"
+#include "canvas/canvas_imprints.h"
 #include "canvas/canvas_presenter.h"
-#include "canvas/canvas_rings.h"
+#include "canvas/canvas_shapes.h"
 #include "canvas/text_cache.h"
 
 #include <SDL2/SDL.h>
@@ -110,6 +111,15 @@ private:
     Canvas(const std::filesystem::path &root, const SystemFonts &fonts);
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
+    // Draws the shape with its reference point at origin: filled from its kept pixels in an
+    // opaque colour, straight through SDL2_gfx otherwise.
+    void shape(const Shape &shape, SDL_Point origin, SDL_Color color);
+    // Copies the line onto area of the canvas.
+    void copy_line(const RenderedLine &line, const SDL_Rect &area);
+    // Does what draw() does within area: copied from the imprint of the same drawing of that
+    // line there when the area shows what it showed under it, drawn and imprinted otherwise.
+    template <typename Draw>
+    void imprinted(Print print, const RenderedLine &line, const SDL_Rect &area, Draw draw);
     void load_images(const std::filesystem::path &root);
 
     WindowPtr screen_;          // the window
@@ -120,7 +130,8 @@ private:
     std::map<std::string, SurfacePtr, std::less<>> images_; // backgrounds by name, canvas-sized
     TextCache texts_;                                       // lines rendered in earlier frames
     WrapCache wraps_;         // paragraphs broken into lines in earlier frames
-    RingSprites rings_;       // circle outlines drawn in earlier frames
+    ShapeCache shapes_;       // shapes drawn in earlier frames
+    Imprints imprints_;       // drawings of text as they came out in earlier frames
     bool fullscreen_ = false; // flipped by F11
 };
 

@@ -1,6 +1,6 @@
 // A store for drawing work worth keeping between frames (rendered lines, broken paragraphs,
-// ring sprites). Every entry has a cost; when the costs add up past the budget, the least
-// recently used entries are forgotten first, so the store never grows without end.
+// shapes, imprints of text). Every entry has a cost; when the costs add up past the budget, the
+// least recently used entries are forgotten first, so the store never grows without end.
 #pragma once
 
 #include <cstddef>

@@ -72,13 +72,13 @@ Uint32 pack_color(SDL_Color color) {
     return (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
 }
 
-SDL_Surface *TextCache::render(TTF_Font *font, SDL_Color color, std::string_view text) {
+const RenderedLine *TextCache::render(TTF_Font *font, SDL_Color color, std::string_view text) {
     if (text.empty()) {
         return nullptr;
     }
     const TextKeyView key{font, pack_color(color), text};
-    if (SurfacePtr *found = lines_.find(key)) {
-        return found->get();
+    if (const RenderedLine *found = lines_.find(key)) {
+        return found;
     }
     SurfacePtr surface{TTF_RenderUTF8_Blended(font, std::string{text}.c_str(), color)};
     if (!surface) {
@@ -87,8 +87,8 @@ SDL_Surface *TextCache::render(TTF_Font *font, SDL_Color color, std::string_view
     // Run-length encoding makes the many fully transparent pixels of a line free to copy.
     SDL_SetSurfaceRLE(surface.get(), 1);
     const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * surface->h;
-    return lines_.insert(TextKey{font, key.number, std::string{text}}, std::move(surface), bytes)
-        .get();
+    return &lines_.insert(TextKey{font, key.number, std::string{text}},
+                          RenderedLine{std::move(surface), ++rendered_}, bytes);
 }
 
 bool TextCache::holds(TTF_Font *font, SDL_Color color, std::string_view text) const {

@@ -7,6 +7,7 @@
 #include "canvas/canvas_handles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,15 +44,21 @@ struct TextKeyEqual {
 template <typename Value>
 using TextKeyedCache = LruCache<TextKey, Value, TextKeyHash, TextKeyEqual>;
 
+// A line rendered antialiased on a transparent background.
+struct RenderedLine {
+    SurfacePtr surface;   // its pixels
+    std::uint64_t serial; // names this rendering: no other line rendered in this run has it
+};
+
 // Lines rendered antialiased on a transparent background, keyed by font, colour and text.
 class TextCache {
 public:
     // A cache holding at most byte_budget bytes of rendered pixels.
     explicit TextCache(std::size_t byte_budget) : lines_(byte_budget) {}
 
-    // The rendered line; null for empty text or when the font cannot render it. The surface
+    // The rendered line; null for empty text or when the font cannot render it. The line
     // stays valid until the next call.
-    SDL_Surface *render(TTF_Font *font, SDL_Color color, std::string_view text);
+    const RenderedLine *render(TTF_Font *font, SDL_Color color, std::string_view text);
     // Whether that line is held, ready to copy.
     bool holds(TTF_Font *font, SDL_Color color, std::string_view text) const;
     // Pixel bytes held now (as rendered, before run-length encoding shrinks them).
@@ -60,7 +67,8 @@ public:
     std::size_t size() const { return lines_.size(); }
 
 private:
-    TextKeyedCache<SurfacePtr> lines_; // rendered lines, costed by their pixel bytes
+    TextKeyedCache<RenderedLine> lines_; // rendered lines, costed by their pixel bytes
+    std::uint64_t rendered_ = 0;         // lines rendered so far, for their serial numbers
 };
 
 // Paragraphs broken greedily into lines that fit a width, keyed by font, width and text.

@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <array>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -66,6 +67,33 @@ protected:
     }
 
     Rgb at(int x, int y) { return rgb(canvas().pixel(x, y)); }
+
+    // A copy of a 32-bit surface, in its format.
+    static SurfacePtr copy_of(const SDL_Surface *surface) {
+        SurfacePtr copy{
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, surface->format->format)};
+        for (int y = 0; y < surface->h; ++y) {
+            std::memcpy(static_cast<Uint8 *>(copy->pixels) + y * copy->pitch,
+                        static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch,
+                        std::size_t(surface->w) * 4);
+        }
+        return copy;
+    }
+
+    // How many pixels of two 32-bit surfaces of one size differ in any of their four bytes.
+    static int differing_pixels(const SDL_Surface *a, const SDL_Surface *b) {
+        int differing = 0;
+        for (int y = 0; y < a->h; ++y) {
+            const auto *row_a = reinterpret_cast<const Uint32 *>(
+                static_cast<const Uint8 *>(a->pixels) + y * a->pitch);
+            const auto *row_b = reinterpret_cast<const Uint32 *>(
+                static_cast<const Uint8 *>(b->pixels) + y * b->pitch);
+            for (int x = 0; x < a->w; ++x) {
+                differing += row_a[x] != row_b[x];
+            }
+        }
+        return differing;
+    }
 
     TempDir root_;
 

@@ -287,40 +287,5 @@ TEST_F(CanvasKit, RingsAreOnePixelCirclesInsideEachOther) {
     EXPECT_EQ(count(rgb(PALE), SDL_Rect{690, 99, 60, 3}), 33) << "both end points";
 }
 
-TEST_F(CanvasKit, KeptRingsMatchRingsDrawnStraightWithGfx) {
-    struct Case {
-        SDL_Point center;
-        int radius, width;
-        SDL_Color color;
-    };
-    const Case cases[] = {
-        {{512, 325}, 34, 2, CYAN},  {{512, 325}, 134, 2, RED}, {{300, 200}, 10, 2, PALE},
-        {{5, 570}, 40, 2, CYAN},    {{1020, 3}, 28, 1, PALE},  {{400, 300}, 0, 1, CYAN},
-        {{512, 288}, 500, 2, PALE}, {{512, 288}, 3, 5, CYAN},
-    };
-    Canvas &canvas = cleared();
-    SDL_Surface *drawn = canvas.surface();
-    SurfacePtr expected{
-        SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, drawn->format->format)};
-    SDL_FillRect(expected.get(), nullptr, SDL_MapRGB(expected->format, DARK.r, DARK.g, DARK.b));
-    RendererPtr gfx{SDL_CreateSoftwareRenderer(expected.get())};
-    for (int pass = 0; pass < 2; ++pass) { // the second pass copies the kept sprites
-        for (const Case &c : cases) {
-            canvas.circle(c.center, c.radius, c.color, c.width);
-            RingSprites::draw(gfx.get(), c.center, c.radius, c.width, c.color);
-        }
-    }
-    SDL_RenderFlush(gfx.get());
-    drawn = canvas.surface();
-    int differing = 0;
-    for (int y = 0; y < HEIGHT; ++y) {
-        for (int x = 0; x < WIDTH; ++x) {
-            differing += rgb_at(drawn, x, y) != rgb_at(expected.get(), x, y);
-        }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(count_not(rgb(DARK), WHOLE), 2000) << "the rings were drawn at all";
-}
-
 } // namespace
 } // namespace zanto
