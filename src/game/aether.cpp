@@ -3,6 +3,7 @@
 // Enter intercepts, and with accessibility audio off the target plays its own beacon.
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
+#include "text/text.h"
 
 #include <cmath>
 
@@ -11,9 +12,6 @@ namespace {
 
 // A signal out of reach is drawn in this dimmer cyan.
 constexpr SDL_Color DISTANT{60, 135, 145, 255};
-std::string text_or(const std::optional<std::string> &value, const std::string &fallback) {
-    return value && !value->empty() ? *value : fallback;
-}
 
 SDL_Point whole_pixels(Vec2 position) {
     return {static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y))};
@@ -113,7 +111,7 @@ void ZantoGame::draw_signal(const Signal &signal, size_t index, Point slot, doub
     const SDL_Point center{slot.x, slot.y};
     canvas->circle(center, radius, color, 2);
     canvas->disc(center, 5, color);
-    canvas->text(text_or(signal.user_name, "UNKNOWN"), {slot.x, slot.y + 47}, canvas->small(),
+    canvas->text(non_empty_or(signal.user_name, "UNKNOWN"), {slot.x, slot.y + 47}, canvas->small(),
                  color, true);
 }
 
@@ -132,7 +130,7 @@ void ZantoGame::draw_aether() {
     canvas->line({receiver.x, receiver.y - 16}, {receiver.x, receiver.y + 16}, PALE);
     if (const Signal *target = targeted_signal())
         canvas->text("ENTER: INTERCEPT " +
-                         text_or(target->user_name, text_or(target->name, "UNKNOWN")),
+                         non_empty_or(target->user_name, non_empty_or(target->name, "UNKNOWN")),
                      {512, 505}, canvas->font(), CYAN, true);
     else
         canvas->text("WASD / ARROWS move   \u2022   TAB jump between signals", {512, 505},

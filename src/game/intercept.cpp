@@ -2,6 +2,7 @@
 // applies the signal's tag changes and the switchboard opens with its eligible connections.
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
+#include "text/text.h"
 
 namespace zanto {
 
@@ -43,10 +44,9 @@ void ZantoGame::decline_intercept() {
 void ZantoGame::draw_intercept_confirm() {
     canvas->background("Zanto_UI_BG_red");
     canvas->draw_header("INTERCEPT TRANSMISSION");
-    const bool named = current_signal != nullptr && current_signal->user_name &&
-                       !current_signal->user_name->empty();
-    canvas->text(named ? *current_signal->user_name : "UNKNOWN CALLER", {512, 225},
-                 canvas->heading(), CYAN, true);
+    const std::optional<std::string> caller =
+        current_signal != nullptr ? current_signal->user_name : std::nullopt;
+    canvas->text(non_empty_or(caller, "UNKNOWN CALLER"), {512, 225}, canvas->heading(), CYAN, true);
     canvas->text(current_signal != nullptr ? current_signal->name.value_or("") : "", {512, 272},
                  canvas->font(), PALE, true);
     canvas->text("Intercept this transmission?", {512, 360}, canvas->font(), PALE, true);

@@ -5,6 +5,7 @@
 // breaks in at once.
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
+#include "text/text.h"
 
 #include <cmath>
 #include <filesystem>
@@ -123,10 +124,9 @@ void ZantoGame::draw_playback() {
     const SDL_Color accent = hijack ? RED : CYAN;
     canvas->background(hijack ? "Zanto_UI_BG_red" : "Zanto_UI_BG_blue");
     canvas->draw_header(hijack ? "RADIO HIJACK" : "INTERCEPTED TRANSMISSION");
-    const bool named = current_signal != nullptr && current_signal->user_name &&
-                       !current_signal->user_name->empty();
-    canvas->text(named ? *current_signal->user_name : "UNKNOWN", {512, 190}, canvas->heading(),
-                 accent, true);
+    const std::optional<std::string> caller =
+        current_signal != nullptr ? current_signal->user_name : std::nullopt;
+    canvas->text(non_empty_or(caller, "UNKNOWN"), {512, 190}, canvas->heading(), accent, true);
     const double seconds = static_cast<double>(now()) / 1000.0;
     for (int ring = 0; ring < 5; ++ring) {
         const int swing = static_cast<int>(7.0 * std::sin(3.0 * seconds + ring));

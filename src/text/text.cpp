@@ -12,6 +12,10 @@ std::string lower_ascii(std::string_view text) {
     return lowered;
 }
 
+std::string non_empty_or(const std::optional<std::string> &text, std::string_view fallback) {
+    return text && !text->empty() ? *text : std::string(fallback);
+}
+
 std::string_view trim_space(std::string_view text) {
     const auto first = text.find_first_not_of(WHITE_SPACE);
     if (first == std::string_view::npos) {

@@ -3,6 +3,7 @@
 // Keys in the game are ASCII, so only ASCII letters change case.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ constexpr bool is_space(char c) {
 
 // The text with ASCII letters in lower case; other bytes unchanged.
 std::string lower_ascii(std::string_view text);
+
+// The text when it is present and not empty, else the fallback.
+std::string non_empty_or(const std::optional<std::string> &text, std::string_view fallback);
 
 // The text without white space at either end.
 std::string_view trim_space(std::string_view text);
