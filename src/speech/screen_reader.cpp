@@ -28,6 +28,14 @@ void ScreenReader::adopt(std::unique_ptr<SpeechOutput> facility) noexcept {
     }
 }
 
+bool ScreenReader::can_speak() const {
+    try {
+        return output_ != nullptr && output_->can_speak();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ScreenReader::speak(const std::string &text, bool interrupt) {
     if (output_ == nullptr) {
         return false;

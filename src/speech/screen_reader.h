@@ -17,8 +17,8 @@ public:
     // Speaks through the given output instead; silent when it is absent or cannot speak.
     explicit ScreenReader(std::unique_ptr<SpeechOutput> facility);
 
-    // True when an output was found at start-up that can speak.
-    bool can_speak() const { return output_ != nullptr; }
+    // True while the output found at start-up can take texts: it may still be connecting.
+    bool can_speak() const;
     // Hands a text to the output, cutting off what it was saying when interrupt is set. True
     // when the text was handed over; false when the bridge is silent or the output refused.
     bool speak(const std::string &text, bool interrupt = true);

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -86,6 +87,8 @@ bool deliver(SPDConnection *connection, const Utterance &utterance) {
 
 // What the output and its worker share. Every field is guarded by the mutex.
 struct SpeechDispatcherOutput::Mailbox {
+    explicit Mailbox(std::function<void(const std::string &)> report) : report(std::move(report)) {}
+
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::string> waiting; // texts not yet handed to the daemon, oldest first
@@ -94,34 +97,28 @@ struct SpeechDispatcherOutput::Mailbox {
     bool closing = false;            // the output is going away; the worker winds up
     bool finished = false;           // the worker has let go of the connection
     int socket = -1; // the connection's socket while open, so a stalled daemon can be cut off
+    const std::function<void(const std::string &)> report; // hears of a lost daemon; set once
 
-    // Worker: keeps a fresh connection unless the output stopped waiting for it.
+    // Worker: keeps a fresh connection unless the output is already going away.
     bool adopt(const SPDConnection *connection) {
         std::lock_guard lock(mutex);
-        const bool wanted = link == Link::connecting && connection != nullptr;
+        const bool wanted = !closing && connection != nullptr;
         link = wanted ? Link::open : Link::silent;
         socket = wanted ? connection->socket : -1;
-        changed.notify_all();
+        if (!wanted) {
+            waiting.clear();
+        }
         return wanted;
     }
 
-    // Output: waits for the worker's connection; after the limit the output is silent.
-    void await_link(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, limit, [this] { return link != Link::connecting; });
-        if (link == Link::connecting) {
-            link = Link::silent;
-        }
-    }
-
-    bool is_open() {
+    bool can_take_texts() {
         std::lock_guard lock(mutex);
-        return link == Link::open;
+        return link != Link::silent;
     }
 
     bool post(const std::string &text, bool interrupt) {
         std::lock_guard lock(mutex);
-        if (link != Link::open || text.empty()) {
+        if (link == Link::silent || text.empty()) {
             return false;
         }
         if (interrupt) {
@@ -148,10 +145,18 @@ struct SpeechDispatcherOutput::Mailbox {
         return next;
     }
 
+    // Worker: the daemon went away. Said once, unless the game was cutting it off anyway.
     void lose_connection() {
-        std::lock_guard lock(mutex);
-        link = Link::silent;
-        waiting.clear();
+        bool quitting = false;
+        {
+            std::lock_guard lock(mutex);
+            link = Link::silent;
+            waiting.clear();
+            quitting = closing;
+        }
+        if (report && !quitting) {
+            report("Speech stopped: speech-dispatcher no longer answers; long texts stay silent");
+        }
     }
 
     // Worker: takes the socket back before the connection is closed and its number reused.
@@ -166,10 +171,12 @@ struct SpeechDispatcherOutput::Mailbox {
         changed.notify_all();
     }
 
-    void close() {
+    // Output: asks the worker to wind up; true when it has not got a connection yet.
+    bool close() {
         std::lock_guard lock(mutex);
         closing = true;
         changed.notify_all();
+        return link == Link::connecting;
     }
 
     bool await_finish(std::chrono::milliseconds limit) {
@@ -211,26 +218,28 @@ struct SpeechDispatcherOutput::Mailbox {
 };
 
 SpeechDispatcherOutput::SpeechDispatcherOutput(SpeechDispatcherSettings settings)
-    : mailbox_(std::make_shared<Mailbox>()), close_limit_(settings.close_limit) {
+    : mailbox_(std::make_shared<Mailbox>(std::move(settings.report))),
+      close_limit_(settings.close_limit) {
     try {
         worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path));
     } catch (const std::system_error &) {
-        mailbox_->lose_connection(); // no thread to speak on: silent
-        return;
+        mailbox_->adopt(nullptr); // no thread to speak on: silent
     }
-    mailbox_->await_link(settings.connect_limit);
 }
 
 SpeechDispatcherOutput::~SpeechDispatcherOutput() {
     if (!worker_.joinable()) {
         return;
     }
-    mailbox_->close();
+    if (mailbox_->close()) {
+        // Still waiting for the daemon to greet us: the worker keeps its share of the mailbox
+        // and closes the connection itself whenever the daemon answers.
+        worker_.detach();
+        return;
+    }
     if (!mailbox_->await_finish(close_limit_)) {
         mailbox_->cut_off();
         if (!mailbox_->await_finish(close_limit_)) {
-            // Still waiting for the daemon to greet us: the worker keeps its share of the
-            // mailbox and closes the connection itself whenever the daemon answers.
             worker_.detach();
             return;
         }
@@ -239,7 +248,7 @@ SpeechDispatcherOutput::~SpeechDispatcherOutput() {
 }
 
 bool SpeechDispatcherOutput::can_speak() const {
-    return mailbox_->is_open();
+    return mailbox_->can_take_texts();
 }
 
 bool SpeechDispatcherOutput::speak(const std::string &text, bool interrupt) {

@@ -1,7 +1,7 @@
 // A stand-in for the speech-dispatcher daemon on a private Unix socket, speaking just enough of
 // its text protocol for one client at a time. It records the commands and texts it receives and
-// can be told to misbehave the ways a real daemon might: never answer, keep a client waiting,
-// or hang up.
+// can be told to misbehave the ways a real daemon might: never answer, greet late, keep a client
+// waiting, or hang up.
 #pragma once
 
 #include <cctype>
@@ -28,6 +28,7 @@ public:
         answers,            // answers every command at once
         never_answers,      // reads everything, answers nothing
         holds_speech,       // greets, then keeps texts unanswered until released
+        greets_on_release,  // answers nothing, the greeting included, until released
         hangs_up_on_client, // greets, then closes the connection
     };
 
@@ -87,7 +88,7 @@ public:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, PATIENCE, [&] { return hung_up_; });
     }
-    // Answers every text held so far, and all later ones at once.
+    // Answers everything held so far, and all that comes later at once.
     void release() {
         {
             std::lock_guard lock(mutex_);
@@ -210,9 +211,14 @@ private:
         if (!released_) {
             return;
         }
+        replies_released_ = true;
         for (; held_ > 0; --held_) {
             reply_queued(messages_ - held_ + 1);
         }
+        for (const std::string &answer : held_replies_) {
+            send_reply(answer);
+        }
+        held_replies_.clear();
     }
 
     void reply_queued(int message_id) {
@@ -220,6 +226,14 @@ private:
     }
 
     void reply(const std::string &answer) {
+        if (behaviour_ == Behaviour::greets_on_release && !replies_released_) {
+            held_replies_.push_back(answer);
+            return;
+        }
+        send_reply(answer);
+    }
+
+    void send_reply(const std::string &answer) {
         if (client_ < 0) {
             return;
         }
@@ -257,9 +271,11 @@ private:
     std::thread server_;     // reads and answers the client
 
     // Server thread only.
-    std::string pending_;         // bytes received but not yet a whole line
-    bool receiving_text_ = false; // inside SPEAK's text
-    std::string text_;            // the text received so far
+    std::string pending_;                   // bytes received but not yet a whole line
+    bool receiving_text_ = false;           // inside SPEAK's text
+    std::string text_;                      // the text received so far
+    bool replies_released_ = false;         // released_ as the server has seen it
+    std::vector<std::string> held_replies_; // answers kept back until released, in order
 
     std::mutex mutex_; // guards everything below
     std::condition_variable changed_;

@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace zanto {
 namespace {
@@ -131,10 +133,14 @@ TEST(ScreenReaderTest, TheGamesReaderSpeaksThroughTheUsersSpeechDispatcher) {
                                              "CANCEL SELF")); // the last one on quitting
 }
 
-TEST(ScreenReaderTest, TheGamesReaderIsSilentWhenNoDaemonCanBeReached) {
+TEST(ScreenReaderTest, TheGamesReaderFallsSilentWhenNoDaemonCanBeReached) {
     SpeechAddress address("/nonexistent/zanto/speechd.sock");
     ScreenReader reader;
 
+    const auto deadline = std::chrono::steady_clock::now() + testing::FakeSpeechDaemon::PATIENCE;
+    while (reader.can_speak() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(reader.can_speak());
     EXPECT_FALSE(reader.speak("Keyboard controls."));
 }

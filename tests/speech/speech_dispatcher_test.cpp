@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace zanto {
@@ -16,11 +17,31 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::FakeSpeechDaemon;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using Behaviour = FakeSpeechDaemon::Behaviour;
 
 SpeechDispatcherSettings settings_for(const FakeSpeechDaemon &daemon) {
-    return {.socket_path = daemon.socket_path(), .connect_limit = 10s, .close_limit = 50ms};
+    return {.socket_path = daemon.socket_path(), .close_limit = 50ms};
 }
+
+// What the output reports, heard on its worker thread.
+class Reports {
+public:
+    std::function<void(const std::string &)> listener() {
+        return [this](const std::string &message) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(message);
+        };
+    }
+    std::vector<std::string> messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
 
 // Waits for the output's worker to get somewhere; false when it never does.
 template <class Condition> bool eventually(Condition condition) {
@@ -34,23 +55,40 @@ template <class Condition> bool eventually(Condition condition) {
     return true;
 }
 
-TEST(SpeechDispatcherOutputTest, WithNoDaemonIsSilentWithoutWaitingOutItsLimit) {
-    const auto start = std::chrono::steady_clock::now();
-    SpeechDispatcherOutput output(
-        {.socket_path = "/nonexistent/zanto/speechd.sock", .connect_limit = 60s});
-    const auto waited = std::chrono::steady_clock::now() - start;
+TEST(SpeechDispatcherOutputTest, WithNoDaemonFallsSilentQuietly) {
+    Reports reports;
+    SpeechDispatcherOutput output({.socket_path = "/nonexistent/zanto/speechd.sock",
+                                   .close_limit = 50ms,
+                                   .report = reports.listener()});
 
-    EXPECT_LT(waited, 30s);
-    EXPECT_FALSE(output.can_speak());
+    EXPECT_TRUE(eventually([&] { return !output.can_speak(); }));
     EXPECT_FALSE(output.speak("Keyboard controls.", true));
+    EXPECT_THAT(reports.messages(), IsEmpty()) << "most players have no speech daemon at all";
 }
 
 TEST(SpeechDispatcherOutputTest, NamesTheGameToTheDaemon) {
     FakeSpeechDaemon daemon(Behaviour::answers);
-    { SpeechDispatcherOutput output(settings_for(daemon)); }
+    {
+        SpeechDispatcherOutput output(settings_for(daemon));
+        output.speak("Keyboard controls.", false);
+        ASSERT_TRUE(daemon.await_speech(1));
+    }
 
     ASSERT_FALSE(daemon.received().empty());
     EXPECT_THAT(daemon.received().front(), HasSubstr("CLIENT_NAME \"ROOT:ZANTO:"));
+}
+
+// A daemon that takes the connection and never says a word must hold up neither the first frame
+// nor the exit: the limits are far beyond the test's patience.
+TEST(SpeechDispatcherOutputTest, NeitherStartingNorQuittingWaitsForADaemonThatNeverGreets) {
+    FakeSpeechDaemon daemon(Behaviour::never_answers);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SpeechDispatcherOutput output({.socket_path = daemon.socket_path(), .close_limit = 60s});
+        EXPECT_TRUE(output.speak("Keyboard controls.", true)) << "kept for the greeting";
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_THAT(daemon.speech(), IsEmpty());
 }
 
 TEST(SpeechDispatcherOutputTest, InterruptingCancelsThisGamesSpeechFirst) {
@@ -91,6 +129,7 @@ TEST(SpeechDispatcherOutputTest, EmptyTextIsRefusedWithoutBotheringTheDaemon) {
 
 struct WaitingCase {
     const char *name;
+    Behaviour daemon;                  // busy with the first text, or not greeted yet
     bool interrupt;                    // how the texts after the first are spoken
     std::vector<std::string> expected; // what the daemon receives, in order
 
@@ -99,13 +138,15 @@ struct WaitingCase {
 
 class SpeechWhileTheDaemonIsBusyTest : public ::testing::TestWithParam<WaitingCase> {};
 
-// While the daemon keeps the worker waiting, later texts queue up; an interrupting one replaces
-// every text still waiting.
+// While the daemon keeps the worker waiting, for its greeting or for its answer to a text, later
+// texts queue up; an interrupting one replaces every text still waiting.
 TEST_P(SpeechWhileTheDaemonIsBusyTest, LaterTextsWaitTheirTurn) {
-    FakeSpeechDaemon daemon(Behaviour::holds_speech);
+    FakeSpeechDaemon daemon(GetParam().daemon);
     SpeechDispatcherOutput output(settings_for(daemon));
     ASSERT_TRUE(output.speak("one", false));
-    ASSERT_TRUE(daemon.await_speech(1));
+    if (GetParam().daemon == Behaviour::holds_speech) {
+        ASSERT_TRUE(daemon.await_speech(1));
+    }
 
     EXPECT_TRUE(output.speak("two", GetParam().interrupt));
     EXPECT_TRUE(output.speak("three", GetParam().interrupt));
@@ -115,12 +156,24 @@ TEST_P(SpeechWhileTheDaemonIsBusyTest, LaterTextsWaitTheirTurn) {
     EXPECT_THAT(daemon.speech(), ElementsAreArray(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queueing, SpeechWhileTheDaemonIsBusyTest,
-    ::testing::Values(WaitingCase{"queued", false, {"SPEAK one", "SPEAK two", "SPEAK three"}},
-                      WaitingCase{
-                          "interrupting", true, {"SPEAK one", "CANCEL SELF", "SPEAK three"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Queueing, SpeechWhileTheDaemonIsBusyTest,
+                         ::testing::Values(WaitingCase{"queued_behind_a_text",
+                                                       Behaviour::holds_speech,
+                                                       false,
+                                                       {"SPEAK one", "SPEAK two", "SPEAK three"}},
+                                           WaitingCase{"interrupting_a_text",
+                                                       Behaviour::holds_speech,
+                                                       true,
+                                                       {"SPEAK one", "CANCEL SELF", "SPEAK three"}},
+                                           WaitingCase{"queued_before_the_greeting",
+                                                       Behaviour::greets_on_release,
+                                                       false,
+                                                       {"SPEAK one", "SPEAK two", "SPEAK three"}},
+                                           WaitingCase{"interrupting_before_the_greeting",
+                                                       Behaviour::greets_on_release,
+                                                       true,
+                                                       {"CANCEL SELF", "SPEAK three"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpeechDispatcherOutputTest, RefusesQueuedTextsBeyondTheLimitButNotAnInterruption) {
     FakeSpeechDaemon daemon(Behaviour::holds_speech);
@@ -146,25 +199,21 @@ TEST(SpeechDispatcherOutputTest, ClosingCutsOffADaemonThatStoppedAnswering) {
     EXPECT_TRUE(daemon.await_hang_up());
 }
 
-TEST(SpeechDispatcherOutputTest, ADaemonThatNeverGreetsLeavesTheOutputSilent) {
-    FakeSpeechDaemon daemon(Behaviour::never_answers);
-    SpeechDispatcherOutput output(
-        {.socket_path = daemon.socket_path(), .connect_limit = 100ms, .close_limit = 50ms});
-
-    EXPECT_FALSE(output.can_speak());
-    EXPECT_FALSE(output.speak("Keyboard controls.", true));
-}
-
-TEST(SpeechDispatcherOutputTest, ADaemonThatHangsUpSilencesTheOutputWithoutEndingTheGame) {
+TEST(SpeechDispatcherOutputTest, ADaemonThatHangsUpSilencesTheOutputSayingSoOnce) {
     FakeSpeechDaemon daemon(Behaviour::hangs_up_on_client);
-    SpeechDispatcherOutput output(settings_for(daemon));
-    ASSERT_TRUE(output.can_speak());
+    Reports reports;
+    SpeechDispatcherSettings settings = settings_for(daemon);
+    settings.report = reports.listener();
+    SpeechDispatcherOutput output(settings);
     ASSERT_TRUE(daemon.await_hang_up());
 
     output.speak("Keyboard controls.", true); // its write finds the connection broken
+    ASSERT_TRUE(eventually([&] { return !output.can_speak(); }));
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_FALSE(output.speak("Keyboard controls.", true));
+    }
 
-    EXPECT_TRUE(eventually([&] { return !output.can_speak(); }));
-    EXPECT_FALSE(output.speak("Keyboard controls.", true));
+    EXPECT_THAT(reports.messages(), ElementsAre(HasSubstr("speech-dispatcher")));
 }
 
 } // namespace
