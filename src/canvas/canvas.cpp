@@ -1,7 +1,6 @@
 #include "canvas/canvas.h"
 
 #include <SDL2/SDL2_gfxPrimitives.h>
-#include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +40,7 @@ constexpr int BUTTON_RADIUS = 7, SELECTED_OUTLINE = 3;
 constexpr SDL_Point STATUS_CENTER{512, 548};
 constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
 
-FontPtr open_font(const SystemFonts &fonts, const FontSpec &spec) {
+FontPtr open_font(FontFinder &fonts, const FontSpec &spec) {
     return fonts.open(spec.family, spec.size, spec.bold);
 }
 
@@ -75,25 +74,6 @@ RendererPtr create_painter(SDL_Surface *canvas) {
     return painter;
 }
 
-// The decoded image in a surface laid out exactly like the canvas, smoothly (bilinearly)
-// scaled to the canvas size.
-SurfacePtr fit_to_canvas(SDL_Surface *image, Uint32 format, const std::string &file) {
-    SurfacePtr converted{SDL_ConvertSurfaceFormat(image, format, 0)};
-    if (!converted) {
-        fail("Could not convert the background image " + file);
-    }
-    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
-    SurfacePtr fitted = create_surface(format);
-    const bool copied =
-        converted->w == WIDTH && converted->h == HEIGHT
-            ? SDL_BlitSurface(converted.get(), nullptr, fitted.get(), nullptr) == 0
-            : SDL_SoftStretchLinear(converted.get(), nullptr, fitted.get(), nullptr) == 0;
-    if (!copied) {
-        fail("Could not scale the background image " + file);
-    }
-    return fitted;
-}
-
 } // namespace
 
 Presentation presentation_for(int window_width, int window_height) {
@@ -107,39 +87,26 @@ Presentation presentation_for(int window_width, int window_height) {
     return {false, {(window_width - width) / 2, (window_height - height) / 2, width, height}};
 }
 
-Canvas::Canvas(const std::filesystem::path &root) : Canvas(root, SystemFonts{}) {}
+Canvas::Canvas(const std::filesystem::path &root, CanvasSetup setup)
+    : Canvas(root, setup.report, FontFinder(setup.font_cache)) {}
 
-Canvas::Canvas(const std::filesystem::path &root, const SystemFonts &fonts)
+Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts)
     : screen_(open_window()), presenter_(screen_.get()),
       canvas_(create_surface(presenter_.canvas_format())), painter_(create_painter(canvas_.get())),
       font_(open_font(fonts, FONT)), small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
+      backgrounds_(root / "assets" / "images", BACKGROUND_NAMES, canvas_->format->format,
+                   {WIDTH, HEIGHT}, std::move(report)),
       texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), shapes_(SHAPE_BYTES),
       imprints_(IMPRINT_BYTES) {
-    load_images(root);
-}
-
-void Canvas::load_images(const std::filesystem::path &root) {
-    for (const char *name : BACKGROUND_NAMES) {
-        const std::filesystem::path file =
-            root / "assets" / "images" / (std::string{name} + ".png");
-        if (!std::filesystem::exists(file)) {
-            continue;
-        }
-        SurfacePtr decoded{IMG_Load(file.c_str())};
-        if (!decoded) {
-            throw std::runtime_error("Could not decode the background image " + file.string() +
-                                     ": " + IMG_GetError());
-        }
-        images_.emplace(name, fit_to_canvas(decoded.get(), canvas_->format->format, file));
-    }
+    fonts.remember();
 }
 
 void Canvas::background(std::string_view name) {
     SDL_Surface *canvas = flushed();
-    if (auto found = images_.find(name); found != images_.end()) {
+    if (const SDL_Surface *image = backgrounds_.get(name)) {
         // Same size, format and pitch as the canvas: one plain copy of the pixel block.
-        std::memcpy(canvas->pixels, found->second->pixels,
+        std::memcpy(canvas->pixels, image->pixels,
                     static_cast<std::size_t>(canvas->pitch) * HEIGHT);
         return;
     }
@@ -298,11 +265,6 @@ SDL_Color Canvas::pixel(int x, int y) {
     SDL_Color color{0, 0, 0, 255};
     SDL_GetRGB(value, canvas->format, &color.r, &color.g, &color.b);
     return color;
-}
-
-const SDL_Surface *Canvas::image(std::string_view name) const {
-    auto found = images_.find(name);
-    return found == images_.end() ? nullptr : found->second.get();
 }
 
 SDL_Surface *Canvas::flushed() {

@@ -4,6 +4,7 @@
 // is, or scaled smoothly between black bars when the window has another size.
 #pragma once
 
+#include "canvas/backgrounds.h"
 #include "canvas/canvas_fonts.h"
 #include "canvas/canvas_handles.h"
 #include "canvas/canvas_imprints.h"
@@ -15,7 +16,7 @@
 #include <SDL2/SDL_ttf.h>
 #include <array>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,12 +49,20 @@ struct Presentation {
 // scaled by the smaller ratio, truncated to whole pixels and centred.
 Presentation presentation_for(int window_width, int window_height);
 
+// What a canvas is built with besides its data root.
+struct CanvasSetup {
+    // Where the fonts chosen are remembered between starts; empty to look them up every time.
+    std::filesystem::path font_cache{};
+    // Hears, once each, of background files refused; may be empty.
+    std::function<void(const std::string &)> report = nullptr;
+};
+
 class Canvas {
 public:
-    // Opens the window and builds the canvas, the fonts and the backgrounds found under
-    // root/assets/images. Needs SDL video and SDL2_ttf initialised; throws naming the fault
-    // when the window cannot be opened or a background file cannot be decoded.
-    explicit Canvas(const std::filesystem::path &root);
+    // Opens the window and builds the canvas and the fonts, and looks at the backgrounds found
+    // under root/assets/images. Needs SDL video and SDL2_ttf initialised; throws naming the
+    // fault when the window cannot be opened or no font can be.
+    explicit Canvas(const std::filesystem::path &root, CanvasSetup setup = {});
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
@@ -65,8 +74,10 @@ public:
     TTF_Font *title_font() const { return title_font_.get(); }
     TTF_Font *heading() const { return heading_.get(); }
 
-    // Covers the canvas with the named background, or with DARK when it was not found.
+    // Covers the canvas with the named background, or with DARK when it is missing or refused.
     void background(std::string_view name = DEFAULT_BACKGROUND);
+    // Decodes one background that no screen has shown yet; false when none is left.
+    bool load_next_background() { return backgrounds_.load_next(); }
     // Draws one line with its top-left corner at pos, or centred on pos.
     void text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color = PALE,
               bool center = false);
@@ -104,11 +115,12 @@ public:
     SDL_Surface *surface();
     // The colour of one canvas pixel.
     SDL_Color pixel(int x, int y);
-    // The loaded, scaled background of that name; null when its file was missing.
-    const SDL_Surface *image(std::string_view name) const;
+    // The scaled background of that name, decoded now if need be; null when its file is
+    // missing or refused.
+    const SDL_Surface *image(std::string_view name) { return backgrounds_.get(name); }
 
 private:
-    Canvas(const std::filesystem::path &root, const SystemFonts &fonts);
+    Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts);
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
     // Draws the shape with its reference point at origin: filled from its kept pixels in an
@@ -120,15 +132,14 @@ private:
     // line there when the area shows what it showed under it, drawn and imprinted otherwise.
     template <typename Draw>
     void imprinted(Print print, const RenderedLine &line, const SDL_Rect &area, Draw draw);
-    void load_images(const std::filesystem::path &root);
 
     WindowPtr screen_;          // the window
     WindowPresenter presenter_; // brings the canvas to the window
     SurfacePtr canvas_;         // the 1024 x 576 canvas, opaque, in the window's format
     RendererPtr painter_;       // software renderer drawing shapes on canvas_
-    FontPtr font_, small_, tiny_, title_font_, heading_;    // the five fonts
-    std::map<std::string, SurfacePtr, std::less<>> images_; // backgrounds by name, canvas-sized
-    TextCache texts_;                                       // lines rendered in earlier frames
+    FontPtr font_, small_, tiny_, title_font_, heading_; // the five fonts
+    Backgrounds backgrounds_;                            // by name, fitted to the canvas
+    TextCache texts_;                                    // lines rendered in earlier frames
     WrapCache wraps_;         // paragraphs broken into lines in earlier frames
     ShapeCache shapes_;       // shapes drawn in earlier frames
     Imprints imprints_;       // drawings of text as they came out in earlier frames

@@ -1,8 +1,16 @@
 #include "canvas/canvas_fonts.h"
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -54,6 +62,179 @@ bool is_bold_face(const FcChar8 *file, int index) {
     }
 }
 
+// The cache file: a first line naming its format, then one fact per line, fields separated by
+// tabs with a path always last. "env" lines give the environment fontconfig reads, "watch"
+// lines the state of a file or folder its choice rests on, and "face" lines the choices. The
+// choices are trusted only while every fact still holds.
+constexpr std::string_view CACHE_FORMAT = "zanto font choices 1";
+constexpr std::uintmax_t CACHE_SIZE_LIMIT = 1 << 20;
+constexpr std::size_t FOLDERS_WATCHED_LIMIT = 10000;
+
+// Where fontconfig finds its configuration and the user's fonts.
+constexpr std::array<const char *, 6> FONTCONFIG_ENVIRONMENT{
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+    "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+std::string environment_fact(const char *name) {
+    const char *value = std::getenv(name);
+    return std::string{"env\t"} + name + (value ? std::string{"\tset\t"} + value : "\tunset");
+}
+
+// A file's or folder's kind, change time and size; "absent" when there is none.
+std::string stamp(const std::filesystem::path &path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return "absent";
+    }
+    std::ostringstream text;
+    text << (status.st_mode & S_IFMT) << ':' << status.st_mtim.tv_sec << '.'
+         << status.st_mtim.tv_nsec << ':' << status.st_size;
+    return text.str();
+}
+
+std::string watch_fact(const std::filesystem::path &path) {
+    return "watch\t" + stamp(path) + "\t" + path.string();
+}
+
+// The line split at tabs into at most count fields, the last taking the rest.
+std::vector<std::string> fields(const std::string &line, std::size_t count) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (result.size() + 1 < count) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string::npos) {
+            break;
+        }
+        result.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    result.push_back(line.substr(start));
+    return result;
+}
+
+std::optional<FontFace> face_from(const std::vector<std::string> &field) {
+    if (field.size() != 6 || field[3].empty() || field[3].size() > 4 ||
+        field[3].find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return FontFace{field[5], std::stoi(field[3]), field[4] == "1"};
+}
+
+// Whether one line of the cache still holds; faces are collected into choices.
+bool still_holds(const std::string &line, FontChoices &choices) {
+    if (line.starts_with("env\t")) {
+        const std::vector<std::string> field = fields(line, 3);
+        return field.size() >= 2 && line == environment_fact(field[1].c_str());
+    }
+    if (line.starts_with("watch\t")) {
+        const std::vector<std::string> field = fields(line, 3);
+        return field.size() == 3 && line == watch_fact(field[2]);
+    }
+    const std::vector<std::string> field = fields(line, 6);
+    const std::optional<FontFace> face = field[0] == "face" ? face_from(field) : std::nullopt;
+    if (face) {
+        choices[{field[1], field[2] == "1"}] = *face;
+    }
+    return face.has_value();
+}
+
+FontChoices read_choices(const std::filesystem::path &file) {
+    std::error_code unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(file, unreadable);
+    if (unreadable || size > CACHE_SIZE_LIMIT) {
+        return {};
+    }
+    std::ifstream text(file);
+    std::string line;
+    if (!std::getline(text, line) || line != CACHE_FORMAT) {
+        return {};
+    }
+    FontChoices choices;
+    while (std::getline(text, line)) {
+        if (!still_holds(line, choices)) {
+            return {};
+        }
+    }
+    return choices;
+}
+
+// The folders under root, root included, as fontconfig scans them: a font added anywhere
+// changes the time of the folder it lands in.
+void add_folders(const std::filesystem::path &root, std::set<std::filesystem::path> &paths) {
+    namespace fs = std::filesystem;
+    paths.insert(root);
+    std::error_code ignored;
+    const auto options = fs::directory_options::follow_directory_symlink |
+                         fs::directory_options::skip_permission_denied;
+    for (fs::recursive_directory_iterator entry(root, options, ignored), end;
+         entry != end && paths.size() < FOLDERS_WATCHED_LIMIT; entry.increment(ignored)) {
+        if (entry->is_directory(ignored)) {
+            paths.insert(entry->path());
+        }
+    }
+}
+
+// The user's own configuration places, watched even while they do not exist.
+std::vector<std::filesystem::path> user_configuration() {
+    std::vector<std::filesystem::path> paths;
+    const char *home = std::getenv("HOME");
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config) {
+        paths.emplace_back(std::filesystem::path{config} / "fontconfig");
+    } else if (home) {
+        paths.emplace_back(std::filesystem::path{home} / ".config" / "fontconfig");
+    }
+    if (home) {
+        paths.emplace_back(std::filesystem::path{home} / ".fonts.conf");
+        paths.emplace_back(std::filesystem::path{home} / ".fonts.conf.d");
+    }
+    return paths;
+}
+
+bool fits_on_a_line(const std::string &text) {
+    return text.find_first_of("\t\n") == std::string::npos;
+}
+
+void write_choices(const std::filesystem::path &file, const SystemFonts &fonts,
+                   const FontChoices &choices) {
+    std::set<std::filesystem::path> watched;
+    for (const std::filesystem::path &source : fonts.sources()) {
+        add_folders(source, watched);
+    }
+    for (const std::filesystem::path &path : user_configuration()) {
+        watched.insert(path);
+    }
+    std::ostringstream text;
+    text << CACHE_FORMAT << '\n';
+    for (const char *name : FONTCONFIG_ENVIRONMENT) {
+        text << environment_fact(name) << '\n';
+    }
+    for (const auto &[request, face] : choices) {
+        watched.insert(face.file);
+        if (!fits_on_a_line(request.first)) {
+            return;
+        }
+        text << "face\t" << request.first << '\t' << request.second << '\t' << face.index << '\t'
+             << face.bold << '\t' << face.file << '\n';
+    }
+    for (const std::filesystem::path &path : watched) {
+        if (!fits_on_a_line(path.string())) {
+            return;
+        }
+        text << watch_fact(path) << '\n';
+    }
+    // Written whole beside the cache and renamed over it, so a reader never sees half a file.
+    std::error_code failed;
+    std::filesystem::create_directories(file.parent_path(), failed);
+    std::filesystem::path partial = file;
+    partial += "." + std::to_string(::getpid()) + ".tmp";
+    std::ofstream(partial) << text.str();
+    std::filesystem::rename(partial, file, failed);
+    if (failed) {
+        std::filesystem::remove(partial, failed);
+    }
+}
+
 } // namespace
 
 // What fontconfig picks for a family and weight, along with whether it is that family at all.
@@ -102,25 +283,79 @@ std::optional<FontFace> SystemFonts::find_face(std::string_view family, bool bol
     return match->face;
 }
 
+FontFace SystemFonts::choose(std::string_view family, bool bold) const {
+    if (auto face = find_face(family, bold)) {
+        return *face;
+    }
+    // Even without DejaVu Sans installed, whatever the system offers beats no text at all.
+    if (auto fallback = best_match(DEFAULT_FONT_FAMILY, bold)) {
+        return fallback->face;
+    }
+    throw std::runtime_error("No font found for the family " + std::string{family});
+}
+
 FontPtr SystemFonts::open(std::string_view family, int size, bool bold) const {
-    auto face = find_face(family, bold);
-    if (!face) {
-        // Even without DejaVu Sans installed, whatever the system offers beats no text at all.
-        if (auto fallback = best_match(DEFAULT_FONT_FAMILY, bold)) {
-            face = fallback->face;
-        }
-    }
-    if (!face) {
-        throw std::runtime_error("No font found for the family " + std::string{family});
-    }
-    FontPtr font{TTF_OpenFontIndex(face->file.c_str(), size, face->index)};
+    const FontFace face = choose(family, bold);
+    FontPtr font = open_face(face, size, bold);
     if (!font) {
-        throw std::runtime_error("Could not open the font " + face->file + ": " + TTF_GetError());
+        throw std::runtime_error("Could not open the font " + face.file + ": " + TTF_GetError());
     }
-    if (bold && !face->bold) {
+    return font;
+}
+
+std::vector<std::filesystem::path> SystemFonts::sources() const {
+    std::vector<std::filesystem::path> paths;
+    for (FcStrList *list : {FcConfigGetConfigFiles(config_), FcConfigGetConfigDirs(config_),
+                            FcConfigGetFontDirs(config_)}) {
+        while (const FcChar8 *path = FcStrListNext(list)) {
+            paths.emplace_back(reinterpret_cast<const char *>(path));
+        }
+        FcStrListDone(list);
+    }
+    return paths;
+}
+
+FontPtr open_face(const FontFace &face, int size, bool bold) {
+    FontPtr font{TTF_OpenFontIndex(face.file.c_str(), size, face.index)};
+    if (font && bold && !face.bold) {
         TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
     }
     return font;
+}
+
+FontFinder::FontFinder(std::filesystem::path cache_file)
+    : cache_file_(std::move(cache_file)),
+      remembered_(cache_file_.empty() ? FontChoices{} : read_choices(cache_file_)) {}
+
+SystemFonts &FontFinder::system() {
+    if (!system_) {
+        system_ = std::make_unique<SystemFonts>();
+    }
+    return *system_;
+}
+
+FontPtr FontFinder::open(std::string_view family, int size, bool bold) {
+    const FontChoices::key_type request{std::string{family}, bold};
+    if (const auto found = remembered_.find(request); found != remembered_.end()) {
+        if (FontPtr font = open_face(found->second, size, bold)) {
+            chosen_[request] = found->second;
+            return font;
+        }
+        remembered_.clear(); // a file it names cannot be opened: trust none of it
+    }
+    const FontFace face = system().choose(family, bold);
+    FontPtr font = open_face(face, size, bold);
+    if (!font) {
+        throw std::runtime_error("Could not open the font " + face.file + ": " + TTF_GetError());
+    }
+    chosen_[request] = face;
+    return font;
+}
+
+void FontFinder::remember() const {
+    if (!cache_file_.empty() && system_) {
+        write_choices(cache_file_, *system_, chosen_);
+    }
 }
 
 } // namespace zanto

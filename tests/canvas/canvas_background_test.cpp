@@ -1,11 +1,20 @@
 #include "canvas_fixture.h"
 
+#include <gmock/gmock.h>
+
+#include <cstdint>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 namespace zanto {
 namespace {
 
 using testing::CanvasTest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::Rgb;
 using testing::rgb;
 
@@ -60,17 +69,129 @@ TEST_F(CanvasBackgrounds, ImagesAreScaledSmoothlyToTheCanvas) {
     EXPECT_EQ(at(1023, 575), (Rgb{1023 & 0xff, 575 & 0xff, 7}));
 }
 
-TEST_F(CanvasBackgrounds, UndecodableFileStopsStartUpNamingIt) {
+// The first bytes of a PNG file: its signature and a header chunk giving the size. The chunk's
+// checksum is left wrong on purpose: a decoder that got this far would fail on it instead.
+std::string png_header(std::uint32_t width, std::uint32_t height) {
+    std::string bytes{"\x89PNG\r\n\x1a\n", 8};
+    bytes += std::string{"\0\0\0\x0dIHDR", 8};
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+        }
+    }
+    return bytes + std::string{"\x08\x02\0\0\0\0\0\0\0", 9};
+}
+
+struct BrokenBackground {
+    const char *name;
+    std::function<void(const std::filesystem::path &file)> make;
+    const char *says;     // what the message gives as the reason
+    bool said_at_startup; // refused by its header, before any screen asks for it
+
+    friend void PrintTo(const BrokenBackground &given, std::ostream *out) { *out << given.name; }
+};
+
+void write_bytes(const std::filesystem::path &file, const std::string &bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class BrokenBackgrounds : public CanvasTest,
+                          public ::testing::WithParamInterface<BrokenBackground> {};
+
+// A background that cannot be used leaves its screens dark and is reported once, naming the
+// file, however often a screen asks for it; the game goes on, with the good ones intact.
+TEST_P(BrokenBackgrounds, AreReportedOnceAndDrawDark) {
     write_background("Zanto_UI_BG_blue", 8, 8, [](int, int) { return CYAN; });
     const std::filesystem::path broken = images_folder() / "Zanto_UI_BG_log.png";
-    std::ofstream(broken) << "not a picture";
-    try {
-        canvas();
-        FAIL() << "a broken background was accepted";
-    } catch (const std::runtime_error &error) {
-        EXPECT_NE(std::string{error.what()}.find(broken.string()), std::string::npos)
-            << error.what();
+    GetParam().make(broken);
+
+    Canvas &canvas = this->canvas();
+    EXPECT_EQ(reports().size(), GetParam().said_at_startup ? 1u : 0u);
+    for (int frame = 0; frame < 3; ++frame) {
+        canvas.background("Zanto_UI_BG_log");
+        EXPECT_EQ(at(512, 288), rgb(DARK));
+        while (canvas.load_next_background()) {
+        }
     }
+    canvas.background();
+    EXPECT_EQ(at(512, 288), rgb(CYAN));
+
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_THAT(reports()[0], HasSubstr(broken.string()));
+    EXPECT_THAT(reports()[0], HasSubstr(GetParam().says));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenBackgrounds,
+    ::testing::Values(
+        BrokenBackground{"text", [](const auto &file) { write_bytes(file, "not a picture"); },
+                         "not a PNG picture", true},
+        BrokenBackground{"empty", [](const auto &file) { write_bytes(file, ""); },
+                         "not a PNG picture", true},
+        // 1 MB on disk would need 1.6 GB decoded: refused from its header alone.
+        BrokenBackground{"huge",
+                         [](const auto &file) { write_bytes(file, png_header(20000, 20000)); },
+                         "20000 x 20000 pixels", true},
+        BrokenBackground{"one_pixel_too_wide",
+                         [](const auto &file) { write_bytes(file, png_header(4097, 2304)); },
+                         "4097 x 2304 pixels", true},
+        BrokenBackground{"largest_accepted_but_cut_short",
+                         [](const auto &file) { write_bytes(file, png_header(4096, 2304)); },
+                         "cannot be decoded", false},
+        BrokenBackground{"folder",
+                         [](const auto &file) { std::filesystem::create_directories(file); },
+                         "not a regular file", true},
+        // Opening a pipe for reading would wait for a writer forever.
+        BrokenBackground{"named_pipe",
+                         [](const auto &file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+                         "not a regular file", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CanvasBackgrounds, APictureCutShortIsReportedWhenFirstShown) {
+    write_background("Zanto_UI_BG_red", 64, 36, [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 7), 99, 255};
+    });
+    const std::filesystem::path file = images_folder() / "Zanto_UI_BG_red.png";
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+
+    Canvas &canvas = this->canvas();
+    EXPECT_THAT(reports(), IsEmpty()) << "its header is fine";
+    canvas.background("Zanto_UI_BG_red");
+
+    EXPECT_EQ(at(512, 288), rgb(DARK));
+    EXPECT_THAT(reports(), ElementsAre(HasSubstr("cannot be decoded")));
+}
+
+TEST_F(CanvasBackgrounds, WaitingPicturesAreDecodedOneAtATime) {
+    for (const char *name : BACKGROUND_NAMES) {
+        write_background(name, 4, 4, [](int, int) { return RED; });
+    }
+    Canvas &canvas = this->canvas();
+    int decoded = 0;
+    while (canvas.load_next_background()) {
+        ++decoded;
+    }
+    EXPECT_EQ(decoded, 4);
+    canvas.background("Zanto_UI_MainMenu_BG");
+    EXPECT_EQ(at(0, 0), rgb(RED));
+    EXPECT_FALSE(canvas.load_next_background());
+}
+
+TEST(PngSize, ReadsTheHeaderOrNothing) {
+    const std::string header = png_header(1024, 576);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(header.data());
+    const std::optional<PictureSize> size = png_size(bytes, header.size());
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 1024u);
+    EXPECT_EQ(size->height, 576u);
+
+    EXPECT_FALSE(png_size(bytes, 23)) << "cut inside the size";
+    std::string not_header = header;
+    not_header.replace(12, 4, "IDAT");
+    EXPECT_FALSE(png_size(reinterpret_cast<const unsigned char *>(not_header.data()), 24));
+    std::string not_png = header;
+    not_png[1] = 'J';
+    EXPECT_FALSE(png_size(reinterpret_cast<const unsigned char *>(not_png.data()), 24));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zanto::testing {
 
@@ -35,10 +36,16 @@ protected:
     // The canvas over the scratch data root, built on first use.
     Canvas &canvas() {
         if (!canvas_) {
-            canvas_ = std::make_unique<Canvas>(root_.path());
+            canvas_ = std::make_unique<Canvas>(
+                root_.path(), CanvasSetup{.report = [this](const std::string &fault) {
+                    reports_.push_back(fault);
+                }});
         }
         return *canvas_;
     }
+
+    // What the canvas said it refused, in order.
+    const std::vector<std::string> &reports() const { return reports_; }
 
     // Writes a background image of the given size, painted by paint(x, y) -> colour.
     template <typename Paint>
@@ -98,6 +105,7 @@ protected:
     TempDir root_;
 
 private:
+    std::vector<std::string> reports_;
     std::unique_ptr<Canvas> canvas_;
 };
 

@@ -1,0 +1,184 @@
+#include "canvas/backgrounds.h"
+
+#include <SDL2/SDL_image.h>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zanto {
+namespace {
+
+constexpr std::array<unsigned char, 8> PNG_SIGNATURE{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The signature, then the first chunk, which must be the header: length, type, width, height.
+constexpr std::size_t PNG_HEADER_BYTES = 24;
+constexpr std::size_t IHDR_TYPE_AT = 12, WIDTH_AT = 16, HEIGHT_AT = 20;
+
+std::uint32_t big_endian(const unsigned char *bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+const char *const DARK_SCREENS = "; the screens that use it are dark";
+
+// An open picture file: only a regular file, so that a named pipe can never hold the game.
+class PictureFile {
+public:
+    explicit PictureFile(const std::filesystem::path &file) {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            fault_ = std::strerror(errno);
+            return;
+        }
+        struct stat status {};
+        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            fault_ = "it is not a regular file";
+            ::close(descriptor);
+            return;
+        }
+        stream_ = fdopen(descriptor, "rb");
+        if (!stream_) {
+            fault_ = std::strerror(errno);
+            ::close(descriptor);
+        }
+    }
+    ~PictureFile() {
+        if (stream_) {
+            std::fclose(stream_);
+        }
+    }
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    // Why the file cannot be read as a background; empty when its header is fine.
+    std::string check_header() {
+        if (!stream_) {
+            return fault_;
+        }
+        std::array<unsigned char, PNG_HEADER_BYTES> header{};
+        const std::size_t count = std::fread(header.data(), 1, header.size(), stream_);
+        std::rewind(stream_);
+        const std::optional<PictureSize> size = png_size(header.data(), count);
+        if (!size) {
+            return "it is not a PNG picture";
+        }
+        if (size->width > MAX_BACKGROUND_WIDTH || size->height > MAX_BACKGROUND_HEIGHT) {
+            return "it is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+                   " pixels, more than the " + std::to_string(MAX_BACKGROUND_WIDTH) + " x " +
+                   std::to_string(MAX_BACKGROUND_HEIGHT) + " a background may have";
+        }
+        return {};
+    }
+
+    // Decodes the PNG picture; null with SDL_image's reason when it cannot.
+    SurfacePtr decode() {
+        SDL_RWops *source = SDL_RWFromFP(stream_, SDL_FALSE);
+        if (!source) {
+            return nullptr;
+        }
+        SurfacePtr picture{IMG_LoadTyped_RW(source, 1, "PNG")};
+        return picture;
+    }
+
+private:
+    FILE *stream_ = nullptr;
+    std::string fault_; // why the file could not be opened
+};
+
+// The picture in a surface laid out exactly like the canvas, smoothly (bilinearly) scaled to
+// the canvas size; null when SDL cannot.
+SurfacePtr fit_to_canvas(SDL_Surface *picture, Uint32 format, SDL_Point size) {
+    SurfacePtr converted{SDL_ConvertSurfaceFormat(picture, format, 0)};
+    SurfacePtr fitted{SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, format)};
+    if (!converted || !fitted) {
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceBlendMode(fitted.get(), SDL_BLENDMODE_NONE);
+    const bool copied =
+        converted->w == size.x && converted->h == size.y
+            ? SDL_BlitSurface(converted.get(), nullptr, fitted.get(), nullptr) == 0
+            : SDL_SoftStretchLinear(converted.get(), nullptr, fitted.get(), nullptr) == 0;
+    return copied ? std::move(fitted) : nullptr;
+}
+
+} // namespace
+
+std::optional<PictureSize> png_size(const unsigned char *bytes, std::size_t count) {
+    if (count < PNG_HEADER_BYTES ||
+        std::memcmp(bytes, PNG_SIGNATURE.data(), PNG_SIGNATURE.size()) != 0 ||
+        std::memcmp(bytes + IHDR_TYPE_AT, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    return PictureSize{big_endian(bytes + WIDTH_AT), big_endian(bytes + HEIGHT_AT)};
+}
+
+Backgrounds::Backgrounds(const std::filesystem::path &folder, std::span<const char *const> names,
+                         Uint32 format, SDL_Point canvas_size, Report report)
+    : format_(format), canvas_size_(canvas_size), report_(std::move(report)) {
+    for (const char *name : names) {
+        std::filesystem::path file = folder / (std::string{name} + ".png");
+        std::error_code unreadable;
+        if (!std::filesystem::exists(file, unreadable)) {
+            continue;
+        }
+        Picture &picture = pictures_[name];
+        picture.file = std::move(file);
+        if (const std::string fault = PictureFile(picture.file).check_header(); !fault.empty()) {
+            refuse(picture, fault);
+        }
+    }
+}
+
+const SDL_Surface *Backgrounds::get(std::string_view name) {
+    const auto found = pictures_.find(name);
+    if (found == pictures_.end()) {
+        return nullptr;
+    }
+    Picture &picture = found->second;
+    if (picture.state == State::waiting) {
+        load(picture);
+    }
+    return picture.image.get();
+}
+
+bool Backgrounds::load_next() {
+    for (auto &[name, picture] : pictures_) {
+        if (picture.state == State::waiting) {
+            load(picture);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Backgrounds::load(Picture &picture) {
+    // The file is checked again as it is opened: it may have changed since start-up.
+    PictureFile file(picture.file);
+    if (const std::string fault = file.check_header(); !fault.empty()) {
+        return refuse(picture, fault);
+    }
+    SurfacePtr decoded = file.decode();
+    if (!decoded) {
+        return refuse(picture, std::string{"it cannot be decoded: "} + IMG_GetError());
+    }
+    picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
+    if (!picture.image) {
+        return refuse(picture, std::string{"it cannot be fitted to the canvas: "} + SDL_GetError());
+    }
+    picture.state = State::ready;
+}
+
+void Backgrounds::refuse(Picture &picture, const std::string &why) {
+    picture.state = State::refused;
+    picture.image.reset();
+    if (report_) {
+        report_("The background " + picture.file.string() + " is refused: " + why + DARK_SCREENS);
+    }
+}
+
+} // namespace zanto
