@@ -5,3 +5,14 @@ if(TARGET zanto_story_tests AND TARGET zanto-story)
     target_compile_definitions(zanto_story_tests PRIVATE
         ZANTO_STORY_BINARY="$<TARGET_FILE:zanto-story>")
 endif()
+
+# Every play-through of the shipped story, with and without the restoration overlay: clean
+# apart from the findings declared in zanto_port/data/story_check.json.
+if(TARGET zanto-story)
+    add_test(NAME story_check.shipped_story
+             COMMAND zanto-story check "${ZANTO_SOURCE_DATA_ROOT}/data")
+    add_test(NAME story_check.shipped_story_without_overlay
+             COMMAND zanto-story check --no-overlay "${ZANTO_SOURCE_DATA_ROOT}/data")
+    set_tests_properties(story_check.shipped_story story_check.shipped_story_without_overlay
+                         PROPERTIES TIMEOUT 1800 RUN_SERIAL TRUE)
+endif()

@@ -58,6 +58,9 @@ public:
     // Passes at most one act, then activates signals and queues a hijack.
     void refresh();
 
+    // Whether a connection's mask bits are all set and its rules pass.
+    bool is_connection_eligible(const Connection &connection) const;
+
     // Story transactions, called by the game as the player intercepts, connects and listens.
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
     // hijack's copies also carry its generated mask. Changes nothing.

@@ -14,11 +14,15 @@ int64_t wrapping_multiply(int64_t amount, int64_t multiplier) {
 
 } // namespace
 
+bool StoryEngine::is_connection_eligible(const Connection &connection) const {
+    return (connection.required_mask & mask) == connection.required_mask &&
+           compare(connection.comparisons);
+}
+
 std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
     std::vector<Connection> eligible;
     for (const Connection &connection : signal.connections) {
-        if ((connection.required_mask & mask) != connection.required_mask ||
-            !compare(connection.comparisons))
+        if (!is_connection_eligible(connection))
             continue;
         Connection copy = connection;
         if (signal.hijack)

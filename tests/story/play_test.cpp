@@ -3,59 +3,20 @@
 // and a coast guard hijack whose switchboard passes the first act.
 #include "engine/content.h"
 #include "support/temp_dir.h"
+#include "tool_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace zanto {
 namespace {
 
 using ::testing::HasSubstr;
 using testing::TempDir;
+using namespace story_tool;
 
 const std::filesystem::path STORY_DATA =
     std::filesystem::path(ZANTO_TEST_FIXTURES) / "story_tool" / "data";
-
-std::string file_text(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-
-    std::vector<Json> answers() const {
-        std::vector<Json> parsed;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            parsed.push_back(Json::parse(line));
-        return parsed;
-    }
-};
-
-std::string quoted(const std::string &text) {
-    return "'" + text + "'";
-}
-
-// Runs zanto-story with the arguments, feeding the script to its standard input.
-ToolRun run_tool(const std::string &arguments, const std::string &script) {
-    TempDir io;
-    const std::filesystem::path input = io.write("script", script);
-    const std::filesystem::path out = io.path() / "out";
-    const std::filesystem::path err = io.path() / "err";
-    const std::string command = quoted(ZANTO_STORY_BINARY) + " " + arguments + " < " +
-                                quoted(input) + " > " + quoted(out) + " 2> " + quoted(err);
-    const int status = std::system(command.c_str());
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(out), file_text(err)};
-}
 
 ToolRun play_json(const std::string &script, const std::string &options = "") {
     return run_tool("play --json " + options + " " + quoted(STORY_DATA), script);

@@ -1,7 +1,11 @@
 // zanto-story: plays a story in the terminal for its author, with the game's own engine and
-// content loader and no screen or sound. Commands come one per line on standard input.
+// content loader and no screen or sound, checks every play-through of a story for dead ends and
+// unreachable content, and draws the story's map.
+#include "story_check.h"
+#include "story_graph.h"
 #include "story_output.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -13,7 +17,16 @@ using zanto::story::StoryPlayer;
 constexpr int USAGE_ERROR = 2;
 
 const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DATA_DIR
+       zanto-story check [--no-overlay] [--json] [--max-states N] [--threads N] DATA_DIR
+       zanto-story graph [--no-overlay] DATA_DIR
        zanto-story help
+
+check explores every state that the player's moves reach from a new game and reports blocked
+      hijacks, stuck states, what never becomes active, offered or collected, the acts never
+      reached and the endings, each dead end with the shortest command list that reaches it.
+      Findings declared in DATA_DIR/story_check.json are listed but do not fail. Exit status:
+      0 clean, 1 bad content, 2 usage, 3 findings, 4 stopped at --max-states (nothing proved).
+graph prints the story's map as Graphviz DOT (render with dot -Tsvg).
 
 play  loads DATA_DIR/game_data.json as the game does (with restored_content.json beside it
       unless --no-overlay), starts a new story and reads one command per line from standard
@@ -33,6 +46,7 @@ struct Options {
     bool json = false;
     bool overlay = true;
     std::string data_dir;
+    zanto::story::SearchLimits limits;
 };
 
 void print_usage(std::ostream &out) {
@@ -42,18 +56,40 @@ void print_usage(std::ostream &out) {
     out << JSON_USAGE;
 }
 
-std::optional<Options> parse_play_options(int argc, char **argv) {
+// A positive count given after an option.
+std::optional<size_t> count_argument(int &i, int argc, char **argv) {
+    if (i + 1 >= argc)
+        return std::nullopt;
+    const auto count = zanto::read_integer(zanto::Json(argv[++i]));
+    if (!count || *count <= 0)
+        return std::nullopt;
+    return static_cast<size_t>(*count);
+}
+
+// The options of a command; `json` and `search` say which ones it takes.
+std::optional<Options> parse_options(int argc, char **argv, bool json, bool search) {
     Options options;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--json")
+        if (json && argument == "--json") {
             options.json = true;
-        else if (argument == "--no-overlay")
+        } else if (search && argument == "--max-states") {
+            const auto count = count_argument(i, argc, argv);
+            if (!count)
+                return std::nullopt;
+            options.limits.max_states = *count;
+        } else if (search && argument == "--threads") {
+            const auto count = count_argument(i, argc, argv);
+            if (!count)
+                return std::nullopt;
+            options.limits.threads = static_cast<unsigned>(std::min<size_t>(*count, 64));
+        } else if (argument == "--no-overlay") {
             options.overlay = false;
-        else if (options.data_dir.empty() && !argument.starts_with("--"))
+        } else if (options.data_dir.empty() && !argument.starts_with("--")) {
             options.data_dir = argument;
-        else
+        } else {
             return std::nullopt;
+        }
     }
     if (options.data_dir.empty())
         return std::nullopt;
@@ -87,6 +123,26 @@ void play(StoryPlayer &player, bool json) {
     }
 }
 
+int check(const Options &options, const zanto::GameData &data) {
+    const auto declarations = zanto::story::read_declarations(options.data_dir, options.overlay);
+    zanto::story::StorySearch search(data, options.limits);
+    const zanto::story::Exploration &exploration = search.run();
+    const auto result = zanto::story::judge(search, exploration, declarations);
+    if (options.json)
+        std::cout << zanto::story::check_json(result) << '\n';
+    else
+        print_lines(zanto::story::check_text(
+            result, options.data_dir + (options.overlay ? "" : " (without the overlay)")));
+    return result.exit_status();
+}
+
+int graph(const Options &options, const zanto::GameData &data) {
+    zanto::story::StorySearch search(data, options.limits);
+    const zanto::story::Exploration &exploration = search.run();
+    std::cout << zanto::story::story_dot(search.index(), exploration);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -95,7 +151,13 @@ int main(int argc, char **argv) {
         print_usage(std::cout);
         return 0;
     }
-    const auto options = command == "play" ? parse_play_options(argc, argv) : std::nullopt;
+    std::optional<Options> options;
+    if (command == "play")
+        options = parse_options(argc, argv, true, false);
+    else if (command == "check")
+        options = parse_options(argc, argv, true, true);
+    else if (command == "graph")
+        options = parse_options(argc, argv, false, false);
     if (!options) {
         print_usage(std::cerr);
         return USAGE_ERROR;
@@ -103,6 +165,10 @@ int main(int argc, char **argv) {
     try {
         const zanto::GameData data = zanto::load_game_data(
             std::filesystem::path(options->data_dir) / "game_data.json", options->overlay);
+        if (command == "check")
+            return check(*options, data);
+        if (command == "graph")
+            return graph(*options, data);
         StoryPlayer player(data);
         play(player, options->json);
         return 0;

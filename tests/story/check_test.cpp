@@ -1,0 +1,334 @@
+// The story checker through the real zanto-story binary: the findings of small stories with
+// planted faults, witnesses that `play` replays to the dead end they name, declared findings,
+// the state limit, bad input, the map, and the number of states against a slow count that
+// copies a whole engine for every move.
+#include "engine/content.h"
+#include "engine/story_engine.h"
+#include "support/temp_dir.h"
+#include "tool_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+
+namespace zanto {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+using namespace story_tool;
+
+const std::filesystem::path FIXTURES = std::filesystem::path(ZANTO_TEST_FIXTURES);
+const std::filesystem::path DEAD_ENDS = FIXTURES / "story_check" / "dead_ends";
+const std::filesystem::path UNREACHABLE = FIXTURES / "story_check" / "unreachable";
+const std::filesystem::path CROSSROADS = FIXTURES / "story_check" / "crossroads";
+const std::filesystem::path HARBOUR = FIXTURES / "story_tool" / "data";
+const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
+
+constexpr int FINDINGS = 3;
+
+Json check_json(const std::filesystem::path &story, const std::string &options = "") {
+    const ToolRun run = run_tool("check --json " + options + " " + quoted(story));
+    EXPECT_EQ(run.err, "");
+    const std::vector<Json> answers = run.answers();
+    EXPECT_EQ(answers.size(), 1u) << run.out;
+    Json report = answers.empty() ? Json::object() : answers[0];
+    report["exit_status"] = run.status;
+    return report;
+}
+
+using Subjects = std::set<std::pair<std::string, Json>>;
+
+Subjects subjects_of(const Json &report) {
+    Subjects subjects;
+    for (const Json &finding : report["findings"])
+        subjects.emplace(finding["kind"], finding["subject"]);
+    return subjects;
+}
+
+struct FixtureCase {
+    std::filesystem::path story;
+    Subjects findings;
+};
+
+TEST(Check, FindsEveryPlantedFault) {
+    const std::vector<FixtureCase> cases = {
+        {DEAD_ENDS,
+         {{"blocked", 5},
+          {"stuck", 0},
+          {"stuck", 1},
+          {"connection_never_offered", 51},
+          {"connection_never_offered", 91},
+          {"act_never_reached", 2}}},
+        {UNREACHABLE,
+         {{"signal_never_active", 2},
+          {"hijack_never_started", 3},
+          {"connection_never_offered", 12},
+          {"connection_never_offered", 21},
+          {"note_never_collected", "lost"},
+          {"achievement_never_collected", 1}}},
+    };
+    for (const FixtureCase &fixture : cases) {
+        const Json report = check_json(fixture.story);
+        EXPECT_EQ(report["exit_status"], FINDINGS) << fixture.story;
+        EXPECT_EQ(report["complete"], true);
+        EXPECT_EQ(subjects_of(report), fixture.findings) << report.dump(2);
+        for (const Json &finding : report["findings"]) {
+            EXPECT_EQ(finding["declared"], false);
+            const bool dead_end = finding["kind"] == "blocked" || finding["kind"] == "stuck";
+            EXPECT_EQ(finding["witness"].is_array(), dead_end) << finding.dump();
+        }
+    }
+}
+
+TEST(Check, ReportsTheEndingsWithTheirShortestWitness) {
+    const Json report = check_json(UNREACHABLE);
+    EXPECT_EQ(report["endings"], Json::parse(R"([{"signal": 1, "about": "Mara \u2014 The only call",
+        "connection": "Home", "states": 1, "witness": ["intercept 1", "connect 0"]}])"));
+    EXPECT_EQ(check_json(DEAD_ENDS)["endings"], Json::array()) << "no way reaches the credits";
+}
+
+// Replays a witness through `play --json` and returns the answers.
+std::vector<Json> replay(const std::filesystem::path &story, const Json &witness,
+                         const std::string &extra = "") {
+    std::string script;
+    for (const Json &command : witness)
+        script += command.get<std::string>() + "\n";
+    const ToolRun run = run_tool("play --json " + quoted(story), script + extra);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.answers();
+}
+
+TEST(Check, WitnessesReplayToTheDeadEndTheyName) {
+    const Json report = check_json(DEAD_ENDS);
+    std::map<std::pair<std::string, Json>, Json> witnesses;
+    for (const Json &finding : report["findings"])
+        if (finding["witness"].is_array())
+            witnesses[{finding["kind"], finding["subject"]}] = finding["witness"];
+
+    // The shortest ways: the harbour queues the hijack that cannot connect; the lighthouse
+    // leaves only Old Tom, who offers nothing; going home passes the first act with nobody left.
+    EXPECT_EQ(witnesses.at({"blocked", 5}),
+              Json::parse(R"(["intercept 1", "connect 0", "hijack"])"));
+    EXPECT_EQ(witnesses.at({"stuck", 0}), Json::parse(R"(["intercept 1", "connect 1"])"));
+    EXPECT_EQ(witnesses.at({"stuck", 1}), Json::parse(R"(["intercept 1", "connect 2"])"));
+
+    const std::vector<Json> blocked = replay(DEAD_ENDS, witnesses.at({"blocked", 5}));
+    ASSERT_EQ(blocked.size(), 3u);
+    EXPECT_EQ(blocked.back()["outcome"], "blocked");
+    EXPECT_EQ(blocked.back()["state"]["blocked"], true);
+
+    for (const Json &act : {Json(0), Json(1)}) {
+        const Json witness = witnesses.at({"stuck", act});
+        const Json state = replay(DEAD_ENDS, witness).back()["state"];
+        EXPECT_EQ(state["act_index"], act);
+        EXPECT_EQ(state["game_over"], false);
+        EXPECT_EQ(state["queued_hijack"], nullptr);
+        std::string intercept_all;
+        for (const Json &path_id : state["active"])
+            intercept_all += "intercept " + path_id.dump() + "\n";
+        const std::vector<Json> answers = replay(DEAD_ENDS, witness, intercept_all);
+        for (size_t i = witness.size(); i < answers.size(); ++i) {
+            EXPECT_EQ(answers[i]["status"], "No valid connections are available yet.");
+            EXPECT_EQ(answers[i]["state"], state) << "an interception that offers nothing";
+        }
+    }
+}
+
+struct DeclaredCase {
+    const char *name;
+    const char *overlay_member; // added to the declaration of note "lost"
+    std::string options;
+    int status;
+};
+
+TEST(Check, DeclaredFindingsAreListedWithTheirReasonAndDoNotFail) {
+    const std::vector<DeclaredCase> cases = {
+        {"declared for every check", "", "", 0},
+        {"declared without the overlay, checked without it", R"(, "overlay": false)",
+         "--no-overlay", 0},
+        {"declared without the overlay, checked with it", R"(, "overlay": false)", "", FINDINGS},
+        {"declared with the overlay, checked with it", R"(, "overlay": true)", "", 0},
+    };
+    for (const DeclaredCase &test : cases) {
+        TempDir story;
+        std::filesystem::copy(UNREACHABLE / "game_data.json", story.path() / "game_data.json");
+        std::string declared;
+        for (const auto &[kind, subject] : subjects_of(check_json(UNREACHABLE))) {
+            const bool lost = subject == "lost";
+            declared += std::string(declared.empty() ? "" : ",") + R"({"kind": ")" + kind +
+                        R"(", "subject": )" + subject.dump() + R"(, "reason": "planted: )" + kind +
+                        "\"" + (lost ? test.overlay_member : "") + "}";
+        }
+        story.write("story_check.json", R"({"declared": [)" + declared + "]}");
+
+        const Json report = check_json(story.path(), test.options);
+        EXPECT_EQ(report["exit_status"], test.status) << test.name;
+        EXPECT_EQ(report["findings"].size(), 6u) << test.name;
+        for (const Json &finding : report["findings"]) {
+            const bool applies = test.status == 0 || finding["subject"] != "lost";
+            EXPECT_EQ(finding["declared"], applies) << test.name << finding.dump();
+            if (applies) {
+                EXPECT_EQ(finding["reason"], "planted: " + finding["kind"].get<std::string>());
+            }
+        }
+    }
+}
+
+TEST(Check, AStoppedSearchIsNeverClean) {
+    const Json report = check_json(SHIPPED, "--max-states 1000");
+    EXPECT_EQ(report["exit_status"], 4);
+    EXPECT_EQ(report["complete"], false);
+    EXPECT_EQ(report["states"], 1000);
+
+    const ToolRun text = run_tool("check --max-states 1000 " + quoted(SHIPPED));
+    EXPECT_EQ(text.status, 4);
+    EXPECT_THAT(text.out, HasSubstr("INCOMPLETE"));
+    EXPECT_THAT(text.out, Not(HasSubstr("Clean")));
+}
+
+struct BadInputCase {
+    std::string arguments;
+    int status;
+    std::string message;
+};
+
+TEST(Check, BadArgumentsAndFilesStopWithTheirStatus) {
+    TempDir broken;
+    const std::filesystem::path bad_story =
+        broken.write("story/game_data.json", R"({"signals": [{"name": "no path"}]})");
+    std::string loader_message;
+    try {
+        load_game_data(bad_story);
+    } catch (const ContentError &error) {
+        loader_message = error.what();
+    }
+    ASSERT_FALSE(loader_message.empty());
+    TempDir declared;
+    std::filesystem::copy(UNREACHABLE / "game_data.json", declared.path() / "game_data.json");
+    declared.write("story_check.json", R"({"declared": [{"kind": "lost", "subject": 1,
+        "reason": "no such kind"}]})");
+
+    const std::vector<BadInputCase> cases = {
+        {"check", 2, "usage: zanto-story"},
+        {"check --max-states 0 " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
+        {"check --max-states " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
+        {"graph --json " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
+        {"check " + quoted(bad_story.parent_path()), 1, loader_message},
+        {"graph " + quoted(bad_story.parent_path()), 1, loader_message},
+        {"check " + quoted(declared.path()), 1, "story_check.json"},
+    };
+    for (const BadInputCase &test : cases) {
+        const ToolRun run = run_tool(test.arguments);
+        EXPECT_EQ(run.status, test.status) << test.arguments;
+        EXPECT_THAT(run.err, HasSubstr(test.message)) << test.arguments;
+        EXPECT_EQ(run.out, "") << test.arguments;
+    }
+}
+
+TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
+    const ToolRun dead_ends = run_tool("graph " + quoted(DEAD_ENDS));
+    ASSERT_EQ(dead_ends.status, 0) << dead_ends.err;
+    EXPECT_THAT(dead_ends.out, HasSubstr("digraph story {"));
+    EXPECT_THAT(dead_ends.out, HasSubstr("s0 -> s1 [label=\"Harbour\"]")) << "queues the hijack";
+    EXPECT_THAT(dead_ends.out, HasSubstr("s0 -> s2 [label=\"Lighthouse\"]")) << "Old Tom";
+    EXPECT_THAT(dead_ends.out, Not(HasSubstr("label=\"Home\"")))
+        << "going home activates nothing and does not end the story";
+    EXPECT_THAT(dead_ends.out, HasSubstr("s1 [label=\"Coast Guard (5)\", shape=hexagon"));
+
+    const ToolRun unreachable = run_tool("graph " + quoted(UNREACHABLE));
+    EXPECT_THAT(unreachable.out, HasSubstr("s0 -> the_end [label=\"Home\"]"));
+    EXPECT_THAT(unreachable.out, HasSubstr("label=\"Never on the field\""));
+}
+
+// What can change what happens next, written out in full: tags that are not 0 (a missing tag
+// reads as 0), notes and achievements as sets, and of the last finished connection only its
+// tag changes, which a hijack without connections applies again.
+std::string state_text(const StoryEngine &engine) {
+    std::map<std::string, int64_t> tags;
+    for (const auto &[name, value] : engine.tags.entries())
+        if (value != 0)
+            tags[name] = value;
+    std::vector<size_t> active;
+    for (const Signal *signal : engine.active)
+        active.push_back(static_cast<size_t>(signal - engine.data.signals.data()));
+    Json last = nullptr;
+    if (engine.last_connection && !engine.last_connection->tag_changes.empty())
+        last = engine.last_connection->tag_changes.entries();
+    const Json text = {engine.mask,
+                       tags,
+                       engine.consumed,
+                       std::set<std::string>(engine.notes.begin(), engine.notes.end()),
+                       std::set<int64_t>(engine.achievements.begin(), engine.achievements.end()),
+                       engine.act_index,
+                       engine.game_over,
+                       engine.queued_hijack ? engine.queued_hijack - engine.data.signals.data()
+                                            : -1,
+                       active,
+                       last};
+    return text.dump();
+}
+
+// Counts the states of every play-through the slow, obvious way: a whole engine copied for
+// every move and every state kept as text.
+size_t count_states_by_copying(const GameData &data) {
+    std::set<std::string> seen;
+    std::deque<StoryEngine> queue;
+    auto visit = [&](const StoryEngine &engine) {
+        if (seen.insert(state_text(engine)).second)
+            queue.push_back(engine);
+    };
+    visit(StoryEngine(data));
+    for (; !queue.empty(); queue.pop_front()) {
+        const StoryEngine &state = queue.front();
+        if (state.game_over)
+            continue;
+        if (const Signal *hijack = state.queued_hijack) {
+            StoryEngine played = state;
+            played.begin_hijack(*hijack);
+            const HijackOutcome outcome = played.end_hijack_broadcast(*hijack);
+            if (outcome.end == HijackEnd::Finished)
+                visit(played);
+            for (const Connection &connection : outcome.connections) {
+                StoryEngine connected = played;
+                connected.record_connection_rewards(connection);
+                connected.finish_connection(*hijack, connection, true);
+                visit(connected);
+            }
+            continue;
+        }
+        for (const Signal *signal : state.active) {
+            StoryEngine accepted = state;
+            const std::vector<Connection> offered = accepted.accept_interception(*signal);
+            for (const Connection &connection : offered) {
+                StoryEngine connected = accepted;
+                connected.record_connection_rewards(connection);
+                connected.finish_connection(*signal, connection, false);
+                visit(connected);
+            }
+            if (!offered.empty())
+                accepted.cancel_normal_signal(*signal);
+            visit(accepted);
+        }
+    }
+    return seen.size();
+}
+
+TEST(Check, CountsTheSameStatesAsCopyingWholeEngines) {
+    // Crossroads has an act change that keeps a signal with id 64, a hijack without connections
+    // that applies the last connection's tag changes again, tags that an interception creates,
+    // two variants of one path and more signals available than the field holds.
+    for (const auto &[story, overlay] :
+         {std::pair{HARBOUR, true}, std::pair{HARBOUR, false}, std::pair{DEAD_ENDS, true},
+          std::pair{UNREACHABLE, true}, std::pair{CROSSROADS, true}}) {
+        const GameData data = load_game_data(story / "game_data.json", overlay);
+        const Json report = check_json(story, overlay ? "" : "--no-overlay");
+        EXPECT_EQ(report["states"], count_states_by_copying(data)) << story << overlay;
+    }
+}
+
+} // namespace
+} // namespace zanto

@@ -1,0 +1,55 @@
+// Runs the real zanto-story binary for the story tests: arguments, a script on its standard
+// input, and the exit status with everything it printed.
+#pragma once
+
+#include "engine/readings.h"
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace zanto::story_tool {
+
+inline std::string file_text(const std::filesystem::path &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+
+    // Every line of the output parsed as JSON.
+    std::vector<Json> answers() const {
+        std::vector<Json> parsed;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            parsed.push_back(Json::parse(line));
+        return parsed;
+    }
+};
+
+inline std::string quoted(const std::string &text) {
+    return "'" + text + "'";
+}
+
+// Runs zanto-story with the arguments, feeding the script to its standard input.
+inline ToolRun run_tool(const std::string &arguments, const std::string &script = "") {
+    testing::TempDir io;
+    const std::filesystem::path input = io.write("script", script);
+    const std::filesystem::path out = io.path() / "out";
+    const std::filesystem::path err = io.path() / "err";
+    const std::string command = quoted(ZANTO_STORY_BINARY) + " " + arguments + " < " +
+                                quoted(input) + " > " + quoted(out) + " 2> " + quoted(err);
+    const int status = std::system(command.c_str());
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(out), file_text(err)};
+}
+
+} // namespace zanto::story_tool

@@ -1,0 +1,65 @@
+// The checker's verdict on a story: the findings an exploration leaves (blocked hijacks, stuck
+// states, and signals, hijacks, connections, notes, achievements and acts that no play-through
+// reaches), each with the shortest witness where there is one, matched against the findings
+// the author declared in story_check.json beside the story, and reported for a person or as
+// one JSON object.
+#pragma once
+
+#include "story_search.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zanto::story {
+
+// The declarations file, in the story's data folder.
+inline constexpr const char *DECLARED_FINDINGS_FILE = "story_check.json";
+
+// What a declared finding excuses.
+struct Declaration {
+    std::string kind;
+    Json subject;
+    std::string reason;
+};
+
+// Reads the declarations that hold for a check with or without the overlay; none when the
+// file does not exist. Throws ContentError naming the file when it is malformed.
+std::vector<Declaration> read_declarations(const std::filesystem::path &data_dir, bool overlay);
+
+struct Finding {
+    std::string kind;  // "blocked", "stuck", "signal_never_active", ...
+    Json subject;      // path id, connection id, note key, achievement or act
+    std::string about; // the subject in words: caller and name, connection, note text, ...
+    bool declared = false;
+    std::string reason; // the author's reason when declared, else what is wrong
+    std::optional<std::vector<std::string>> witness; // for "blocked" and "stuck"
+};
+
+// A finished (or stopped) check.
+struct CheckResult {
+    const Exploration &exploration;
+    std::vector<Finding> findings;
+    std::vector<Declaration> unused; // declared findings that did not occur
+    Json endings = Json::array();
+
+    // Whether a finding was not declared.
+    bool has_undeclared() const;
+    // 0 clean, 3 findings, 4 stopped by the state limit.
+    int exit_status() const;
+};
+
+// Collects the findings of an exploration and matches them with the declarations.
+CheckResult judge(const StorySearch &search, const Exploration &exploration,
+                  const std::vector<Declaration> &declarations);
+
+// The --json report: one object on one line.
+std::string check_json(const CheckResult &result);
+// The report for a person.
+std::vector<std::string> check_text(const CheckResult &result, const std::string &story);
+
+inline constexpr int FINDINGS_STATUS = 3;
+inline constexpr int INCOMPLETE_STATUS = 4;
+
+} // namespace zanto::story

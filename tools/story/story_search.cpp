@@ -1,0 +1,398 @@
+#include "story_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace zanto::story {
+namespace {
+
+constexpr size_t BATCH = 16384;     // states expanded before their children are numbered
+constexpr size_t CHUNK = 512;       // states one thread takes at a time
+constexpr size_t HEADER_WORDS = 2;  // a child record: parent and flags, move and connection
+constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most
+constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
+
+} // namespace
+
+uint32_t Move::packed() const {
+    return static_cast<uint32_t>(kind) | replays << 3 | choice << 8 | signal << 16;
+}
+
+Move Move::unpacked(uint32_t packed) {
+    return Move{static_cast<MoveKind>(packed & 7), packed >> 16, (packed >> 8) & 0xFF,
+                (packed >> 3) & 0x1F};
+}
+
+std::vector<std::string> Move::commands(const GameData &data) const {
+    const std::string path = std::to_string(data.signals[signal].path_id);
+    const std::string connect = "connect " + std::to_string(choice);
+    switch (kind) {
+    case MoveKind::InterceptEmpty:
+        return {"intercept " + path};
+    case MoveKind::InterceptConnect:
+        return {"intercept " + path, connect};
+    case MoveKind::InterceptCancel:
+        return {"intercept " + path, "cancel"};
+    case MoveKind::Hijack:
+    case MoveKind::HijackConnect:
+        break;
+    }
+    std::vector<std::string> commands = {"hijack"};
+    commands.insert(commands.end(), replays, "cancel");
+    if (kind == MoveKind::HijackConnect)
+        commands.push_back(connect);
+    return commands;
+}
+
+// Expands states on one thread, with an engine of its own, and notes what it saw.
+class StorySearch::Explorer {
+public:
+    explicit Explorer(const StoryIndex &index)
+        : index_(index), seat_(index), parent_(index.blank_state()), accepted_(index.blank_state()),
+          broadcast_(index.blank_state()), previous_(index.blank_state()),
+          child_(index.blank_state()), key_(index.key_words()) {
+        const size_t signals = index.signal_count();
+        seen.signal_active.assign(signals, false);
+        seen.hijack_started.assign(signals, false);
+        seen.first_act.assign(signals, -1);
+        seen.connection_offered.assign(index.connection_count(), false);
+        seen.notes = index.blank_state().notes;
+        seen.achievements = index.blank_state().achievements;
+        seen.act_reached.assign(index.act_count() + 1, false);
+        routes.assign((index.connection_count() + signals) * (signals + 1), 0);
+    }
+
+    // The state a new game starts in.
+    StoryState fresh_state() {
+        StoryState fresh = index_.blank_state();
+        seat_.read(index_.blank_state(), NONE, fresh);
+        return fresh;
+    }
+
+    // Makes every move of a state and writes its children's records to `out`.
+    void expand(uint32_t state, const uint64_t *key, std::vector<uint64_t> &out) {
+        index_.unpack(key, parent_);
+        parent_number_ = state;
+        parent_key_ = key;
+        out_ = &out;
+        moved_ = false;
+        cover(parent_);
+        if (parent_.game_over)
+            return;
+        if (parent_.queued_hijack != NONE) {
+            play_hijack(parent_.queued_hijack);
+        } else {
+            const std::vector<uint32_t> active = parent_.active;
+            for (const uint32_t signal : active)
+                intercept(signal);
+        }
+        if (!moved_)
+            note(seen.stuck[parent_.act_index], Sighting{state, NONE});
+    }
+
+    Exploration seen;            // what this thread saw; merged when the search ends
+    std::vector<uint8_t> routes; // by (connection or hijack, target)
+
+private:
+    const Signal &signal(uint32_t number) const { return index_.data().signals[number]; }
+    StoryEngine &engine() { return seat_.engine(); }
+
+    static void note(Sighting &first, Sighting here) {
+        if (here.before(first))
+            first = here;
+    }
+
+    void cover(const StoryState &state) {
+        auto mark = [&](uint32_t signal) {
+            seen.signal_active[signal] = true;
+            int64_t &act = seen.first_act[signal];
+            if (act < 0 || state.act_index < act)
+                act = state.act_index;
+        };
+        std::for_each(state.active.begin(), state.active.end(), mark);
+        if (state.queued_hijack != NONE)
+            mark(state.queued_hijack);
+        for (size_t word = 0; word < state.notes.size(); ++word)
+            seen.notes[word] |= state.notes[word];
+        for (size_t word = 0; word < state.achievements.size(); ++word)
+            seen.achievements[word] |= state.achievements[word];
+        seen.act_reached[static_cast<size_t>(state.act_index)] = true;
+    }
+
+    // The connection numbers of the copies the engine just offered for a signal, as the engine
+    // judges each stored connection in the state it is in now.
+    const std::vector<uint32_t> &place_offered(uint32_t number, size_t offered) {
+        placed_.clear();
+        const Signal &offering = signal(number);
+        for (size_t index = 0; index < offering.connections.size(); ++index)
+            if (engine().is_connection_eligible(offering.connections[index])) {
+                placed_.push_back(index_.connection_number(number, index));
+                seen.connection_offered[placed_.back()] = true;
+            }
+        if (placed_.size() != offered)
+            throw std::logic_error("the switchboard's connections do not match the story's");
+        return placed_;
+    }
+
+    void intercept(uint32_t number) {
+        const Signal &intercepted = signal(number);
+        seat_.write(parent_);
+        const std::vector<Connection> offered = engine().accept_interception(intercepted);
+        seat_.read(parent_, NONE, accepted_);
+        if (offered.empty()) {
+            emit(accepted_, Move{MoveKind::InterceptEmpty, number}, NONE);
+            return;
+        }
+        const std::vector<uint32_t> placed = place_offered(number, offered.size());
+        for (uint32_t choice = 0; choice < offered.size(); ++choice) {
+            seat_.write(accepted_);
+            engine().record_connection_rewards(offered[choice]);
+            engine().finish_connection(intercepted, offered[choice], false);
+            seat_.read(accepted_, placed[choice], child_);
+            emit(child_, Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
+        }
+        seat_.write(accepted_);
+        engine().cancel_normal_signal(intercepted);
+        seat_.read(accepted_, NONE, child_);
+        emit(child_, Move{MoveKind::InterceptCancel, number}, NONE);
+    }
+
+    void play_hijack(uint32_t number) {
+        const Signal &hijack = signal(number);
+        seen.hijack_started[number] = true;
+        seat_.write(parent_);
+        const StoryState *from = &parent_;
+        std::vector<uint32_t> previous_placed;
+        for (uint32_t replays = 0; replays <= MAX_REPLAYS; ++replays) {
+            engine().begin_hijack(hijack);
+            HijackOutcome outcome = engine().end_hijack_broadcast(hijack);
+            seat_.read(*from, NONE, broadcast_);
+            const Move move{MoveKind::Hijack, number, 0, replays};
+            if (outcome.end == HijackEnd::Finished) {
+                emit(broadcast_, move, NONE);
+                return;
+            }
+            if (outcome.end == HijackEnd::Blocked) {
+                ++seen.transitions;
+                moved_ = true;
+                cover(broadcast_);
+                note(seen.blocked[number], Sighting{parent_number_, move.packed()});
+                return;
+            }
+            const std::vector<uint32_t> placed = place_offered(number, outcome.connections.size());
+            // Leaving the switchboard plays the hijack again; it comes back to the same one.
+            if (replays > 0 && broadcast_ == previous_ && placed == previous_placed)
+                return;
+            connect_hijack(number, outcome.connections, placed, replays);
+            previous_ = broadcast_;
+            previous_placed = placed;
+            from = &previous_;
+            seat_.write(previous_);
+            ++seen.transitions;
+        }
+        throw std::logic_error("a radio hijack's switchboard kept changing as it was played again");
+    }
+
+    void connect_hijack(uint32_t number, const std::vector<Connection> &offered,
+                        const std::vector<uint32_t> &placed, uint32_t replays) {
+        for (uint32_t choice = 0; choice < offered.size(); ++choice) {
+            seat_.write(broadcast_);
+            engine().record_connection_rewards(offered[choice]);
+            engine().finish_connection(signal(number), offered[choice], true);
+            seat_.read(broadcast_, placed[choice], child_);
+            emit(child_, Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
+        }
+    }
+
+    static bool holds(const StoryState &state, uint32_t signal) {
+        return state.queued_hijack == signal ||
+               std::find(state.active.begin(), state.active.end(), signal) != state.active.end();
+    }
+
+    void note_routes(const StoryState &child, uint32_t from) {
+        const size_t targets = index_.signal_count() + 1;
+        auto route = [&](uint32_t target) { routes[from * targets + target] = 1; };
+        for (const uint32_t target : child.active)
+            if (!holds(parent_, target))
+                route(target);
+        if (child.queued_hijack != NONE && !holds(parent_, child.queued_hijack))
+            route(child.queued_hijack);
+        if (child.game_over && !parent_.game_over)
+            route(static_cast<uint32_t>(index_.signal_count()));
+    }
+
+    void emit(const StoryState &child, Move move, uint32_t finished) {
+        ++seen.transitions;
+        index_.pack(child, key_.data());
+        if (std::equal(key_.begin(), key_.end(), parent_key_))
+            return;
+        moved_ = true;
+        if (finished != NONE)
+            note_routes(child, finished);
+        else if (move.kind == MoveKind::Hijack)
+            note_routes(child, static_cast<uint32_t>(index_.connection_count()) + move.signal);
+        out_->push_back(parent_number_ | (child.game_over ? ENDED_FLAG : 0));
+        out_->push_back(move.packed() | static_cast<uint64_t>(finished) << 32);
+        out_->insert(out_->end(), key_.begin(), key_.end());
+    }
+
+    const StoryIndex &index_;
+    EngineSeat seat_;
+    StoryState parent_, accepted_, broadcast_, previous_, child_;
+    std::vector<uint64_t> key_;
+    std::vector<uint32_t> placed_;
+    uint32_t parent_number_ = 0;
+    const uint64_t *parent_key_ = nullptr;
+    std::vector<uint64_t> *out_ = nullptr;
+    bool moved_ = false; // some move of the state leads to another state
+};
+
+StorySearch::StorySearch(const GameData &data, SearchLimits limits)
+    : data_(data), limits_(limits), index_(data), visited_(index_.key_words()) {
+    unsigned threads = limits.threads ? limits.threads : std::thread::hardware_concurrency();
+    threads = std::clamp(threads, 1u, 64u);
+    for (unsigned thread = 0; thread < threads; ++thread)
+        explorers_.push_back(std::make_unique<Explorer>(index_));
+}
+
+StorySearch::~StorySearch() = default;
+
+void StorySearch::insert_children(const std::vector<uint64_t> &children) {
+    const size_t record = HEADER_WORDS + index_.key_words();
+    for (size_t at = 0; at < children.size() && result_.complete; at += record) {
+        const uint64_t *child = children.data() + at;
+        const auto parent = static_cast<uint32_t>(child[0]);
+        const auto move = static_cast<uint32_t>(child[1]);
+        const uint64_t *key = child + HEADER_WORDS;
+        if (limits_.max_states != 0 && visited_.size() >= limits_.max_states &&
+            !visited_.contains(key)) {
+            result_.complete = false;
+            return;
+        }
+        const auto [state, added] = visited_.insert(key, parent, move);
+        if (!added || (child[0] & ENDED_FLAG) == 0)
+            continue;
+        const auto finished = static_cast<uint32_t>(child[1] >> 32);
+        const uint32_t signal = Move::unpacked(move).signal;
+        const auto [entry, first] =
+            ending_numbers_.emplace(std::make_pair(signal, finished), result_.endings.size());
+        if (first)
+            result_.endings.push_back(Ending{signal, finished, 0, Sighting{parent, move}});
+        ++result_.endings[entry->second].states;
+    }
+}
+
+const Exploration &StorySearch::run() {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint64_t> root(index_.key_words());
+    index_.pack(explorers_[0]->fresh_state(), root.data());
+    visited_.insert(root.data(), NONE, NONE);
+    std::vector<std::vector<uint64_t>> outputs;
+    for (size_t head = 0; head < visited_.size() && result_.complete;) {
+        const size_t end = std::min(visited_.size(), head + BATCH);
+        const size_t chunks = (end - head + CHUNK - 1) / CHUNK;
+        outputs.resize(std::max(outputs.size(), chunks));
+        std::atomic<size_t> next_chunk{0};
+        auto work = [&](Explorer &explorer) {
+            for (size_t chunk; (chunk = next_chunk++) < chunks;) {
+                std::vector<uint64_t> &out = outputs[chunk];
+                out.clear();
+                const size_t first = head + chunk * CHUNK;
+                for (size_t state = first; state < std::min(end, first + CHUNK); ++state)
+                    explorer.expand(static_cast<uint32_t>(state),
+                                    visited_.key(static_cast<uint32_t>(state)), out);
+            }
+        };
+        const size_t helpers = std::min(explorers_.size(), chunks) - 1;
+        std::vector<std::thread> threads;
+        for (size_t helper = 1; helper <= helpers; ++helper)
+            threads.emplace_back(work, std::ref(*explorers_[helper]));
+        work(*explorers_[0]);
+        for (std::thread &thread : threads)
+            thread.join();
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+            insert_children(outputs[chunk]);
+        head = end;
+    }
+    for (const auto &explorer : explorers_)
+        merge(*explorer);
+    result_.states = visited_.size();
+    result_.bytes = visited_.bytes();
+    result_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result_;
+}
+
+void StorySearch::merge(Explorer &explorer) {
+    const Exploration &seen = explorer.seen;
+    auto either = [](std::vector<bool> &into, const std::vector<bool> &from) {
+        if (into.empty())
+            into.assign(from.size(), false);
+        for (size_t i = 0; i < from.size(); ++i)
+            into[i] = into[i] || from[i];
+    };
+    auto either_words = [](BitWords &into, const BitWords &from) {
+        if (into.empty())
+            into.assign(from.size(), 0);
+        for (size_t i = 0; i < from.size(); ++i)
+            into[i] |= from[i];
+    };
+    either(result_.signal_active, seen.signal_active);
+    either(result_.hijack_started, seen.hijack_started);
+    either(result_.connection_offered, seen.connection_offered);
+    either(result_.act_reached, seen.act_reached);
+    either_words(result_.notes, seen.notes);
+    either_words(result_.achievements, seen.achievements);
+    if (result_.first_act.empty())
+        result_.first_act.assign(seen.first_act.size(), -1);
+    for (size_t signal = 0; signal < seen.first_act.size(); ++signal) {
+        int64_t &act = result_.first_act[signal];
+        if (seen.first_act[signal] >= 0 && (act < 0 || seen.first_act[signal] < act))
+            act = seen.first_act[signal];
+    }
+    auto earliest = [](auto &into, const auto &from) {
+        for (const auto &[subject, sighting] : from)
+            if (sighting.before(into[subject]))
+                into[subject] = sighting;
+    };
+    earliest(result_.blocked, seen.blocked);
+    earliest(result_.stuck, seen.stuck);
+    result_.transitions += seen.transitions;
+    const size_t targets = index_.signal_count() + 1;
+    std::vector<Route> routes;
+    for (size_t slot = 0; slot < explorer.routes.size(); ++slot)
+        if (explorer.routes[slot]) {
+            const auto from = static_cast<uint32_t>(slot / targets);
+            const bool connection = from < index_.connection_count();
+            const auto target = static_cast<uint32_t>(slot % targets);
+            routes.push_back(
+                Route{connection ? index_.signal_of_connection(from)
+                                 : from - static_cast<uint32_t>(index_.connection_count()),
+                      connection ? from : NONE, target == index_.signal_count() ? NONE : target});
+        }
+    result_.routes.insert(result_.routes.end(), routes.begin(), routes.end());
+    std::sort(result_.routes.begin(), result_.routes.end());
+    result_.routes.erase(
+        std::unique(result_.routes.begin(), result_.routes.end(),
+                    [](const Route &a, const Route &b) { return !(a < b) && !(b < a); }),
+        result_.routes.end());
+}
+
+std::vector<std::string> StorySearch::witness(const Sighting &sighting) const {
+    std::vector<uint32_t> moves;
+    if (sighting.move != NONE)
+        moves.push_back(sighting.move);
+    for (uint32_t state = sighting.state; state != 0; state = visited_.parent(state))
+        moves.push_back(visited_.move(state));
+    std::vector<std::string> commands;
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+        const std::vector<std::string> step = Move::unpacked(*move).commands(data_);
+        commands.insert(commands.end(), step.begin(), step.end());
+    }
+    return commands;
+}
+
+} // namespace zanto::story

@@ -1,0 +1,120 @@
+// The checker's exploration: every story state that the player's moves can reach from a new
+// game, visited once each in breadth-first order, with each move made by the story engine's own
+// flow operations. It records what became active, what was offered and collected, where the
+// story ended, blocked or got stuck, and keeps for each state the shortest way to it.
+#pragma once
+
+#include "story_state.h"
+#include "visited_states.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zanto::story {
+
+// What the player does between two states, as commands of `zanto-story play`.
+enum class MoveKind : uint8_t {
+    InterceptEmpty,   // intercept P: no connection is eligible, nothing changes in the end
+    InterceptConnect, // intercept P, connect I
+    InterceptCancel,  // intercept P, cancel
+    Hijack,           // hijack (then `replays` times cancel): it finished or blocked the story
+    HijackConnect,    // hijack, `replays` times cancel, connect I
+};
+
+struct Move {
+    MoveKind kind = MoveKind::Hijack;
+    uint32_t signal = 0;  // signal index
+    uint32_t choice = 0;  // switchboard index for the connecting moves
+    uint32_t replays = 0; // times a hijack's switchboard was left and the hijack played again
+
+    uint32_t packed() const;
+    static Move unpacked(uint32_t packed);
+    // The commands that make this move.
+    std::vector<std::string> commands(const GameData &data) const;
+};
+
+// Where something was first seen: reached from `state` by `move` (NONE: in `state` itself).
+struct Sighting {
+    uint32_t state = NONE;
+    uint32_t move = NONE;
+
+    bool seen() const { return state != NONE; }
+    bool before(const Sighting &other) const {
+        return !other.seen() || state < other.state || (state == other.state && move < other.move);
+    }
+};
+
+// A way the story ends: the transmission whose finish passed the last act.
+struct Ending {
+    uint32_t signal = 0;
+    uint32_t connection = NONE; // connection number, NONE for a hijack without connections
+    size_t states = 0;          // distinct ended states reached this way
+    Sighting first;
+};
+
+// A route of the story map: choosing `connection` of `signal` (NONE: a hijack finishing without
+// one) made `target` active or queued it (NONE: ended the story).
+struct Route {
+    uint32_t signal;
+    uint32_t connection;
+    uint32_t target;
+    bool operator<(const Route &other) const {
+        return std::tie(signal, connection, target) <
+               std::tie(other.signal, other.connection, other.target);
+    }
+};
+
+// What one exploration saw, over every state it visited.
+struct Exploration {
+    bool complete = true; // false when the state limit stopped it
+    size_t states = 0;
+    size_t transitions = 0;
+    double seconds = 0;
+    size_t bytes = 0;                     // memory held for the visited states
+    std::vector<bool> signal_active;      // by signal: active, or for a hijack, queued
+    std::vector<bool> hijack_started;     // by signal
+    std::vector<int64_t> first_act;       // by signal: the lowest act it was active in, -1 never
+    std::vector<bool> connection_offered; // by connection number
+    BitWords notes;                       // notes collected somewhere
+    BitWords achievements;                // achievements collected somewhere
+    std::vector<bool> act_reached;        // by act index, 0 to the number of acts
+    std::map<uint32_t, Sighting> blocked; // by hijack signal
+    std::map<int64_t, Sighting> stuck;    // by act index
+    std::vector<Ending> endings;          // in order of discovery
+    std::vector<Route> routes;            // sorted
+};
+
+struct SearchLimits {
+    size_t max_states = 0; // 0: no limit
+    unsigned threads = 0;  // 0: one per core
+};
+
+class StorySearch {
+public:
+    StorySearch(const GameData &data, SearchLimits limits);
+    ~StorySearch();
+
+    // Explores the whole story (or up to the state limit).
+    const Exploration &run();
+    const StoryIndex &index() const { return index_; }
+    // The shortest command list from a new game to a sighting.
+    std::vector<std::string> witness(const Sighting &sighting) const;
+
+private:
+    class Explorer;
+
+    void merge(Explorer &explorer);
+    void insert_children(const std::vector<uint64_t> &children);
+
+    const GameData &data_;
+    SearchLimits limits_;
+    StoryIndex index_;
+    VisitedStates visited_;
+    std::vector<std::unique_ptr<Explorer>> explorers_;
+    std::map<std::pair<uint32_t, uint32_t>, size_t> ending_numbers_;
+    Exploration result_;
+};
+
+} // namespace zanto::story

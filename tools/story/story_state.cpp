@@ -1,0 +1,421 @@
+#include "story_state.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+namespace zanto::story {
+namespace {
+
+// Writes and reads fields of a few bits one after another in a row of words.
+class BitCursor {
+public:
+    explicit BitCursor(uint64_t *words) : words_(words) {}
+    explicit BitCursor(const uint64_t *words) : words_(const_cast<uint64_t *>(words)) {}
+
+    void put(uint64_t value, unsigned width) {
+        if (width == 0)
+            return;
+        const size_t word = offset_ / 64;
+        const unsigned shift = offset_ % 64;
+        words_[word] |= value << shift;
+        if (shift + width > 64)
+            words_[word + 1] |= value >> (64 - shift);
+        offset_ += width;
+    }
+
+    uint64_t take(unsigned width) {
+        if (width == 0)
+            return 0;
+        const size_t word = offset_ / 64;
+        const unsigned shift = offset_ % 64;
+        uint64_t value = words_[word] >> shift;
+        if (shift + width > 64)
+            value |= words_[word + 1] << (64 - shift);
+        offset_ += width;
+        return width == 64 ? value : value & ((uint64_t{1} << width) - 1);
+    }
+
+private:
+    uint64_t *words_;
+    size_t offset_ = 0;
+};
+
+unsigned bits_for(uint64_t largest) {
+    return static_cast<unsigned>(std::bit_width(largest));
+}
+
+// Signed values are kept with the sign in the lowest bit, so small magnitudes need few bits.
+uint64_t zigzag(int64_t value) {
+    return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+}
+int64_t unzigzag(uint64_t value) {
+    return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+}
+
+// Path ids below this are looked up in a table rather than a hash map.
+constexpr int64_t SMALL_PATH_IDS = 4096;
+
+size_t words_for(size_t bits) {
+    return (bits + 63) / 64;
+}
+
+void put_bits(BitCursor &cursor, const BitWords &bits, size_t count) {
+    for (size_t done = 0; done < count; done += 64)
+        cursor.put(bits[done / 64], static_cast<unsigned>(std::min<size_t>(64, count - done)));
+}
+
+void take_bits(BitCursor &cursor, BitWords &bits, size_t count) {
+    for (size_t done = 0; done < count; done += 64)
+        bits[done / 64] = cursor.take(static_cast<unsigned>(std::min<size_t>(64, count - done)));
+}
+
+uint64_t magnitude(int64_t value) {
+    return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+} // namespace
+
+StoryIndex::StoryIndex(const GameData &data) : data_(data) {
+    if (data.signals.size() >= UINT16_MAX)
+        throw std::length_error("the checker takes at most 65534 signals");
+    for (const Signal &signal : data.signals)
+        if (path_numbers_.emplace(signal.path_id, path_ids_.size()).second)
+            path_ids_.push_back(signal.path_id);
+    for (const auto &[path_id, number] : path_numbers_)
+        if (path_id >= 0 && path_id < SMALL_PATH_IDS) {
+            if (small_paths_.size() <= static_cast<size_t>(path_id))
+                small_paths_.resize(static_cast<size_t>(path_id) + 1, NONE);
+            small_paths_[static_cast<size_t>(path_id)] = number;
+        }
+    number_tags();
+    number_rewards();
+    number_connections();
+    int64_t settable = data.initial_mask;
+    for (const Signal &signal : data.signals) {
+        settable |= signal.generated_mask;
+        for (const Connection &connection : signal.connections)
+            settable |= connection.mask;
+    }
+    settable_mask_ = settable;
+    for (int bit = 0; bit < 64; ++bit)
+        if ((static_cast<uint64_t>(settable) >> bit) & 1)
+            mask_bits_.push_back(static_cast<int64_t>(uint64_t{1} << bit));
+    lay_out_key();
+}
+
+void StoryIndex::number_tags() {
+    auto add = [this](const std::string &name) {
+        if (!name.empty() && tag_numbers_.emplace(name, tag_names_.size()).second)
+            tag_names_.push_back(name);
+    };
+    auto add_changes = [&add](const TagTable &changes) {
+        for (const auto &entry : changes.entries())
+            add(entry.first);
+    };
+    for (const auto &entry : data_.initial_tags.entries())
+        add(entry.first);
+    for (const Signal &signal : data_.signals) {
+        add_changes(signal.tag_changes);
+        for (const Connection &connection : signal.connections)
+            add_changes(connection.tag_changes);
+    }
+}
+
+void StoryIndex::number_rewards() {
+    auto add_note = [this](const std::string &key) {
+        if (!key.empty() && note_numbers_.emplace(key, note_keys_.size()).second)
+            note_keys_.push_back(key);
+    };
+    auto add_achievement = [this](int64_t number) {
+        if (achievement_index_.emplace(number, achievement_numbers_.size()).second)
+            achievement_numbers_.push_back(number);
+    };
+    for (const auto &note : data_.notes)
+        add_note(note.first);
+    for (size_t number = 0; number < data_.achievement_names.size(); ++number)
+        add_achievement(static_cast<int64_t>(number));
+    for (const Signal &signal : data_.signals) {
+        // A normal signal's own rewards are never recorded; a hijack's are, as it starts.
+        if (signal.hijack) {
+            add_note(signal.note);
+            std::for_each(signal.achievements.begin(), signal.achievements.end(), add_achievement);
+        }
+        for (const Connection &connection : signal.connections) {
+            add_note(connection.note);
+            std::for_each(connection.achievements.begin(), connection.achievements.end(),
+                          add_achievement);
+        }
+    }
+}
+
+void StoryIndex::number_connections() {
+    for (uint32_t signal = 0; signal < data_.signals.size(); ++signal) {
+        first_connection_.push_back(static_cast<uint32_t>(connection_signal_.size()));
+        if (data_.signals[signal].connections.size() > 255)
+            throw std::length_error("the checker takes at most 255 connections per signal");
+        for (const Connection &connection : data_.signals[signal].connections) {
+            const auto number = static_cast<uint32_t>(connection_signal_.size());
+            connection_signal_.push_back(signal);
+            uint32_t klass = NONE;
+            if (!connection.tag_changes.empty()) {
+                const auto same = std::find_if(
+                    class_connection_.begin(), class_connection_.end(), [&](uint32_t other) {
+                        return this->connection(other).tag_changes == connection.tag_changes;
+                    });
+                klass = static_cast<uint32_t>(same - class_connection_.begin());
+                if (same == class_connection_.end())
+                    class_connection_.push_back(number);
+            }
+            connection_class_.push_back(klass);
+        }
+    }
+}
+
+const Connection &StoryIndex::connection(uint32_t number) const {
+    const uint32_t signal = connection_signal_[number];
+    return data_.signals[signal].connections[number - first_connection_[signal]];
+}
+
+const Connection &StoryIndex::class_representative(uint32_t klass) const {
+    return connection(class_connection_[klass]);
+}
+
+unsigned StoryIndex::tag_width(uint32_t tag) const {
+    const std::string &name = tag_names_[tag];
+    // The largest magnitude a tag can reach between moves: its start, every signal's own
+    // change with its largest connection's once, and the largest connection change once more
+    // for each hijack that finishes without a connection.
+    unsigned __int128 bound = magnitude(data_.initial_tags.get(name));
+    uint64_t largest_connection = 0;
+    for (const Signal &signal : data_.signals) {
+        uint64_t largest_here = 0;
+        for (const Connection &connection : signal.connections)
+            largest_here = std::max(largest_here, magnitude(connection.tag_changes.get(name)));
+        bound += magnitude(signal.tag_changes.get(name)) + largest_here;
+        largest_connection = std::max(largest_connection, largest_here);
+    }
+    for (const Signal &signal : data_.signals)
+        if (signal.hijack && signal.connections.empty())
+            bound += largest_connection;
+    if (bound >= (unsigned __int128)1 << 62)
+        return 64;
+    return bits_for(static_cast<uint64_t>(bound) * 2 + 1);
+}
+
+void StoryIndex::lay_out_key() {
+    signal_bits_ = bits_for(data_.signals.size());
+    class_bits_ = bits_for(class_connection_.size());
+    act_bits_ = bits_for(data_.act_tags.size());
+    size_t bits = mask_bits_.size() + path_count() + note_keys_.size() +
+                  achievement_numbers_.size() + act_bits_ + 1 + signal_bits_ * (1 + ACTIVE_LIMIT) +
+                  class_bits_;
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
+        tag_bits_.push_back(tag_width(tag));
+        bits += tag_bits_.back();
+    }
+    key_words_ = std::max<size_t>(1, words_for(bits));
+}
+
+StoryState StoryIndex::blank_state() const {
+    StoryState state;
+    state.tags.assign(tag_count(), 0);
+    state.consumed.assign(words_for(path_count()), 0);
+    state.notes.assign(words_for(note_keys_.size()), 0);
+    state.achievements.assign(words_for(achievement_numbers_.size()), 0);
+    state.active.reserve(ACTIVE_LIMIT);
+    return state;
+}
+
+void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
+    std::fill(key, key + key_words_, 0);
+    BitCursor cursor(key);
+    for (const int64_t bit : mask_bits_)
+        cursor.put((state.mask & bit) != 0, 1);
+    if ((state.mask & ~settable_mask_) != 0)
+        throw std::length_error("the story mask holds a bit that no content sets");
+    put_bits(cursor, state.consumed, path_count());
+    put_bits(cursor, state.notes, note_keys_.size());
+    put_bits(cursor, state.achievements, achievement_numbers_.size());
+    cursor.put(static_cast<uint64_t>(state.act_index), act_bits_);
+    cursor.put(state.game_over, 1);
+    cursor.put(state.queued_hijack + 1, signal_bits_);
+    for (size_t slot = 0; slot < ACTIVE_LIMIT; ++slot)
+        cursor.put(slot < state.active.size() ? state.active[slot] + 1 : 0, signal_bits_);
+    cursor.put(state.last_connection + 1, class_bits_);
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
+        const unsigned width = tag_bits_[tag];
+        const uint64_t value =
+            width == 64 ? static_cast<uint64_t>(state.tags[tag]) : zigzag(state.tags[tag]);
+        if (width < 64 && (value >> width) != 0)
+            throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
+        cursor.put(value, width);
+    }
+}
+
+void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
+    BitCursor cursor(key);
+    state.mask = 0;
+    for (const int64_t bit : mask_bits_)
+        if (cursor.take(1))
+            state.mask |= bit;
+    take_bits(cursor, state.consumed, path_count());
+    take_bits(cursor, state.notes, note_keys_.size());
+    take_bits(cursor, state.achievements, achievement_numbers_.size());
+    state.act_index = static_cast<int64_t>(cursor.take(act_bits_));
+    state.game_over = cursor.take(1) != 0;
+    state.queued_hijack = static_cast<uint32_t>(cursor.take(signal_bits_)) - 1;
+    state.active.clear();
+    for (size_t slot = 0; slot < ACTIVE_LIMIT; ++slot)
+        if (const auto signal = static_cast<uint32_t>(cursor.take(signal_bits_)))
+            state.active.push_back(signal - 1);
+    state.last_connection = static_cast<uint32_t>(cursor.take(class_bits_)) - 1;
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
+        const unsigned width = tag_bits_[tag];
+        const uint64_t value = cursor.take(width);
+        state.tags[tag] = width == 64 ? static_cast<int64_t>(value) : unzigzag(value);
+    }
+}
+
+uint32_t StoryIndex::path_number(int64_t path_id) const {
+    if (path_id >= 0 && static_cast<uint64_t>(path_id) < small_paths_.size())
+        return small_paths_[static_cast<size_t>(path_id)];
+    const auto found = path_numbers_.find(path_id);
+    return found == path_numbers_.end() ? NONE : found->second;
+}
+
+uint32_t StoryIndex::tag_number(const std::string &name) const {
+    const auto found = tag_numbers_.find(name);
+    return found == tag_numbers_.end() ? NONE : found->second;
+}
+
+uint32_t StoryIndex::note_number(const std::string &key) const {
+    const auto found = note_numbers_.find(key);
+    return found == note_numbers_.end() ? NONE : found->second;
+}
+
+uint32_t StoryIndex::achievement_number(int64_t number) const {
+    const auto found = achievement_index_.find(number);
+    return found == achievement_index_.end() ? NONE : found->second;
+}
+
+EngineSeat::EngineSeat(const StoryIndex &index)
+    : index_(index), engine_(index.data()), held_(index.blank_state()) {
+    // The engine starts a new story: take its state as the one it holds.
+    StoryState fresh = index.blank_state();
+    read(fresh, NONE, held_);
+}
+
+void EngineSeat::write(const StoryState &state) {
+    engine_.mask = state.mask;
+    if (state.tags != held_.tags)
+        write_tags(state.tags);
+    if (state.consumed != held_.consumed)
+        write_consumed(state.consumed);
+    if (state.active != held_.active)
+        write_active(state.active);
+    engine_.act_index = state.act_index;
+    engine_.game_over = state.game_over;
+    engine_.queued_hijack =
+        state.queued_hijack == NONE ? nullptr : &index_.data().signals[state.queued_hijack];
+    if (state.last_connection != held_.last_connection)
+        write_last_connection(state.last_connection);
+    engine_.notes.clear();
+    engine_.achievements.clear();
+    held_.mask = state.mask;
+    held_.act_index = state.act_index;
+    held_.game_over = state.game_over;
+    held_.queued_hijack = state.queued_hijack;
+}
+
+void EngineSeat::write_tags(const std::vector<int64_t> &tags) {
+    for (uint32_t tag = 0; tag < tags.size(); ++tag)
+        if (tags[tag] != held_.tags[tag])
+            engine_.tags.set(index_.tag_name(tag), tags[tag]);
+    held_.tags = tags;
+}
+
+void EngineSeat::write_consumed(const BitWords &consumed) {
+    for (uint32_t path = 0; path < index_.path_count(); ++path) {
+        const bool wanted = test_bit(consumed, path);
+        if (wanted == test_bit(held_.consumed, path))
+            continue;
+        if (wanted)
+            engine_.consumed.insert(index_.path_id(path));
+        else
+            engine_.consumed.erase(index_.path_id(path));
+    }
+    held_.consumed = consumed;
+}
+
+void EngineSeat::write_active(const std::vector<uint32_t> &active) {
+    engine_.active.clear();
+    for (const uint32_t signal : active)
+        engine_.active.push_back(&index_.data().signals[signal]);
+    held_.active = active;
+}
+
+void EngineSeat::write_last_connection(uint32_t klass) {
+    if (klass == NONE)
+        engine_.last_connection.reset();
+    else
+        engine_.last_connection = index_.class_representative(klass);
+    held_.last_connection = klass;
+}
+
+void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &after) {
+    after.mask = engine_.mask;
+    read_tags(after.tags);
+    std::fill(after.consumed.begin(), after.consumed.end(), 0);
+    for (const int64_t path_id : engine_.consumed)
+        set_bit(after.consumed, index_.path_number(path_id));
+    after.notes = before.notes;
+    for (const std::string &note : engine_.notes)
+        set_bit(after.notes, index_.note_number(note));
+    after.achievements = before.achievements;
+    for (const int64_t number : engine_.achievements)
+        set_bit(after.achievements, index_.achievement_number(number));
+    after.act_index = engine_.act_index;
+    after.game_over = engine_.game_over;
+    after.queued_hijack =
+        engine_.queued_hijack ? index_.signal_number(engine_.queued_hijack) : NONE;
+    after.active.clear();
+    for (const Signal *signal : engine_.active)
+        after.active.push_back(index_.signal_number(signal));
+    after.last_connection = read_last_connection(before.last_connection, finished);
+    engine_.notes.clear();
+    engine_.achievements.clear();
+    held_ = after;
+}
+
+void EngineSeat::read_tags(std::vector<int64_t> &tags) {
+    std::fill(tags.begin(), tags.end(), 0);
+    const auto &entries = engine_.tags.entries();
+    for (size_t position = 0; position < entries.size(); ++position) {
+        // The table only ever appends new tags, so a place keeps the tag it once held.
+        if (position == tag_at_position_.size())
+            tag_at_position_.push_back(index_.tag_number(entries[position].first));
+        const uint32_t tag = tag_at_position_[position];
+        if (tag != NONE)
+            tags[tag] = entries[position].second;
+    }
+}
+
+uint32_t EngineSeat::read_last_connection(uint32_t before, uint32_t finished) const {
+    if (!engine_.last_connection || engine_.last_connection->tag_changes.empty())
+        return NONE;
+    const TagTable &changes = engine_.last_connection->tag_changes;
+    auto holds = [&](uint32_t klass) {
+        return klass != NONE && index_.class_representative(klass).tag_changes == changes;
+    };
+    if (finished != NONE && holds(index_.connection_class(finished)))
+        return index_.connection_class(finished);
+    if (holds(before))
+        return before;
+    for (uint32_t connection = 0; connection < index_.connection_count(); ++connection)
+        if (holds(index_.connection_class(connection)))
+            return index_.connection_class(connection);
+    throw std::logic_error("the engine's last connection is none of the story's");
+}
+
+} // namespace zanto::story

@@ -1,0 +1,156 @@
+// The story between two moves of the player, as the checker keeps millions of them: tags, path
+// ids, notes, achievements and mask bits turned into small numbers, packed into a key of a few
+// machine words, and written back into a running StoryEngine so that the engine itself makes
+// the next move. Notes and achievements are kept as sets: the order in which they were
+// collected changes nothing that can happen next.
+#pragma once
+
+#include "engine/story_engine.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zanto::story {
+
+// Bits kept in words: the consumed paths, the notes and the achievements of a state.
+using BitWords = std::vector<uint64_t>;
+
+inline bool test_bit(const BitWords &bits, size_t index) {
+    return (bits[index / 64] >> (index % 64)) & 1;
+}
+inline void set_bit(BitWords &bits, size_t index) {
+    bits[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+// Marks that no signal, connection or class is meant.
+inline constexpr uint32_t NONE = UINT32_MAX;
+
+// One story state with every name replaced by its number in the StoryIndex.
+struct StoryState {
+    int64_t mask = 0;
+    std::vector<int64_t> tags; // by tag number; a tag the table lacks is 0
+    BitWords consumed;         // by path number
+    BitWords notes;            // by note number
+    BitWords achievements;     // by achievement number
+    int64_t act_index = 0;
+    bool game_over = false;
+    uint32_t queued_hijack = NONE;   // signal index
+    std::vector<uint32_t> active;    // signal indexes, in active order
+    uint32_t last_connection = NONE; // connection class (see StoryIndex)
+
+    bool operator==(const StoryState &other) const = default;
+};
+
+// The numbers the checker gives to a story's signals, paths, connections, tags, notes and
+// achievements, and the packed layout of its states.
+class StoryIndex {
+public:
+    explicit StoryIndex(const GameData &data);
+
+    const GameData &data() const { return data_; }
+    size_t signal_count() const { return data_.signals.size(); }
+    uint32_t signal_number(const Signal *signal) const {
+        return static_cast<uint32_t>(signal - data_.signals.data());
+    }
+    // Connections of every signal numbered one after another.
+    size_t connection_count() const { return connection_signal_.size(); }
+    uint32_t connection_number(uint32_t signal, size_t index) const {
+        return first_connection_[signal] + static_cast<uint32_t>(index);
+    }
+    uint32_t signal_of_connection(uint32_t connection) const {
+        return connection_signal_[connection];
+    }
+    const Connection &connection(uint32_t number) const;
+    size_t path_count() const { return path_ids_.size(); }
+    size_t tag_count() const { return tag_names_.size(); }
+    const std::vector<std::string> &note_keys() const { return note_keys_; }
+    const std::vector<int64_t> &achievement_numbers() const { return achievement_numbers_; }
+    size_t act_count() const { return data_.act_tags.size(); }
+
+    // The class of a finished connection as the story remembers it: a hijack without
+    // connections applies the last connection's tag changes once more, and nothing else of it,
+    // so connections with equal tag changes share a class; none (NONE) for no tag changes.
+    uint32_t connection_class(uint32_t connection) const { return connection_class_[connection]; }
+    // A stored connection of the class, to hand to the engine as its last connection.
+    const Connection &class_representative(uint32_t klass) const;
+
+    // Words of a packed state.
+    size_t key_words() const { return key_words_; }
+    // Packs a state; throws std::length_error when a value cannot be packed.
+    void pack(const StoryState &state, uint64_t *key) const;
+    void unpack(const uint64_t *key, StoryState &state) const;
+    // An empty state of the right sizes.
+    StoryState blank_state() const;
+
+    // The numbers of the engine's names; NONE for names the story does not hold.
+    uint32_t path_number(int64_t path_id) const;
+    uint32_t tag_number(const std::string &name) const;
+    uint32_t note_number(const std::string &key) const;
+    uint32_t achievement_number(int64_t number) const;
+    int64_t path_id(uint32_t number) const { return path_ids_[number]; }
+    const std::string &tag_name(uint32_t number) const { return tag_names_[number]; }
+
+private:
+    void number_tags();
+    void number_rewards();
+    void number_connections();
+    void lay_out_key();
+    // Bits each tag needs: enough for the largest value that its changes can add up to.
+    unsigned tag_width(uint32_t tag) const;
+
+    const GameData &data_;
+    std::vector<int64_t> path_ids_;
+    std::unordered_map<int64_t, uint32_t> path_numbers_;
+    std::vector<uint32_t> small_paths_; // path number by path id, for small path ids
+    std::vector<std::string> tag_names_;
+    std::unordered_map<std::string, uint32_t> tag_numbers_;
+    std::vector<std::string> note_keys_;
+    std::unordered_map<std::string, uint32_t> note_numbers_;
+    std::vector<int64_t> achievement_numbers_;
+    std::unordered_map<int64_t, uint32_t> achievement_index_;
+    std::vector<uint32_t> first_connection_;  // by signal
+    std::vector<uint32_t> connection_signal_; // by connection
+    std::vector<uint32_t> connection_class_;  // by connection
+    std::vector<uint32_t> class_connection_;  // a connection of each class
+    int64_t settable_mask_ = 0;               // every mask bit the story can ever set
+    std::vector<int64_t> mask_bits_;          // the same bits one by one
+
+    // Packed layout: field widths in bits.
+    unsigned signal_bits_ = 0, class_bits_ = 0, act_bits_ = 0;
+    std::vector<unsigned> tag_bits_;
+    size_t key_words_ = 0;
+};
+
+// A StoryEngine that takes packed states in and gives them out. Writing a state changes only
+// the engine fields that differ from the state it holds, so moving between neighbouring states
+// is cheap. The engine's notes and achievements are kept empty: after a move they hold what
+// that move collected.
+class EngineSeat {
+public:
+    explicit EngineSeat(const StoryIndex &index);
+
+    StoryEngine &engine() { return engine_; }
+    // Puts the state into the engine.
+    void write(const StoryState &state);
+    // Reads the engine after a move made from `before`: its notes and achievements are those of
+    // `before` and whatever the move collected. `finished` is the connection that the move
+    // finished, or NONE.
+    void read(const StoryState &before, uint32_t finished, StoryState &after);
+
+private:
+    void write_tags(const std::vector<int64_t> &tags);
+    void write_consumed(const BitWords &consumed);
+    void write_active(const std::vector<uint32_t> &active);
+    void write_last_connection(uint32_t klass);
+    void read_tags(std::vector<int64_t> &tags);
+    uint32_t read_last_connection(uint32_t before, uint32_t finished) const;
+
+    const StoryIndex &index_;
+    StoryEngine engine_;
+    StoryState held_;                       // what the engine holds now (notes aside)
+    std::vector<uint32_t> tag_at_position_; // tag number of each place in the tag table
+};
+
+} // namespace zanto::story

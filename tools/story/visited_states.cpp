@@ -1,0 +1,91 @@
+#include "visited_states.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace zanto::story {
+namespace {
+
+constexpr size_t BLOCK = size_t{1} << 16;
+constexpr size_t FIRST_TABLE = 1024;
+
+} // namespace
+
+VisitedStates::VisitedStates(size_t key_words) : key_words_(key_words), table_(FIRST_TABLE, 0) {}
+
+uint64_t VisitedStates::hash(const uint64_t *key) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t word = 0; word < key_words_; ++word) {
+        h ^= key[word];
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    // The table takes the low bits: mix the high ones down into them.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+bool VisitedStates::same(const uint64_t *a, const uint64_t *b) const {
+    return std::memcmp(a, b, key_words_ * sizeof(uint64_t)) == 0;
+}
+
+const uint64_t *VisitedStates::key(uint32_t state) const {
+    return keys_[state / BLOCK].get() + (state % BLOCK) * key_words_;
+}
+
+void VisitedStates::add_block() {
+    keys_.push_back(std::make_unique<uint64_t[]>(BLOCK * key_words_));
+    links_.push_back(std::make_unique<Link[]>(BLOCK));
+}
+
+void VisitedStates::grow_table() {
+    std::vector<uint32_t> bigger(table_.size() * 2, 0);
+    const size_t slots = bigger.size() - 1;
+    for (const uint32_t entry : table_) {
+        if (entry == 0)
+            continue;
+        size_t slot = hash(key(entry - 1)) & slots;
+        while (bigger[slot] != 0)
+            slot = (slot + 1) & slots;
+        bigger[slot] = entry;
+    }
+    table_ = std::move(bigger);
+}
+
+bool VisitedStates::contains(const uint64_t *key_words) const {
+    const size_t slots = table_.size() - 1;
+    for (size_t slot = hash(key_words) & slots; table_[slot] != 0; slot = (slot + 1) & slots)
+        if (same(key(table_[slot] - 1), key_words))
+            return true;
+    return false;
+}
+
+std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint32_t parent,
+                                                uint32_t move) {
+    // Linear probing below seven tenths full.
+    if ((count_ + 1) * 10 > table_.size() * 7)
+        grow_table();
+    const size_t slots = table_.size() - 1;
+    size_t slot = hash(key_words) & slots;
+    for (; table_[slot] != 0; slot = (slot + 1) & slots)
+        if (same(key(table_[slot] - 1), key_words))
+            return {table_[slot] - 1, false};
+    if (count_ >= UINT32_MAX - 1)
+        throw std::length_error("more story states than the checker can number");
+    if (count_ % BLOCK == 0)
+        add_block();
+    const auto state = static_cast<uint32_t>(count_++);
+    std::copy(key_words, key_words + key_words_, keys_.back().get() + (state % BLOCK) * key_words_);
+    links_.back()[state % BLOCK] = Link{parent, move};
+    table_[slot] = state + 1;
+    return {state, true};
+}
+
+size_t VisitedStates::bytes() const {
+    return keys_.size() * BLOCK * (key_words_ * sizeof(uint64_t) + sizeof(Link)) +
+           table_.size() * sizeof(uint32_t);
+}
+
+} // namespace zanto::story

@@ -1,0 +1,51 @@
+// Every story state the checker has reached, once each: packed keys kept one after another in
+// fixed-size blocks, a hash set of their numbers, and for each state the state and move it was
+// first reached from, which give the shortest way to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zanto::story {
+
+class VisitedStates {
+public:
+    explicit VisitedStates(size_t key_words);
+
+    // Adds a state unless it is known; returns its number and whether it was new.
+    std::pair<uint32_t, bool> insert(const uint64_t *key, uint32_t parent, uint32_t move);
+    // Whether a state is known.
+    bool contains(const uint64_t *key) const;
+    // The packed key of a state, by number.
+    const uint64_t *key(uint32_t state) const;
+    uint32_t parent(uint32_t state) const { return link(state).parent; }
+    uint32_t move(uint32_t state) const { return link(state).move; }
+    size_t size() const { return count_; }
+    // Bytes held for the states: keys, links and the hash set.
+    size_t bytes() const;
+
+private:
+    struct Link {
+        uint32_t parent;
+        uint32_t move;
+    };
+    static constexpr unsigned BLOCK_BITS = 16; // states per block: 65536
+
+    const Link &link(uint32_t state) const {
+        return links_[state >> BLOCK_BITS][state & ((1u << BLOCK_BITS) - 1)];
+    }
+    uint64_t hash(const uint64_t *key) const;
+    bool same(const uint64_t *a, const uint64_t *b) const;
+    void grow_table();
+    void add_block();
+
+    size_t key_words_;
+    size_t count_ = 0;
+    std::vector<std::unique_ptr<uint64_t[]>> keys_; // blocks of packed keys
+    std::vector<std::unique_ptr<Link[]>> links_;    // blocks of first-reached links
+    std::vector<uint32_t> table_;                   // state number + 1, 0 for a free slot
+};
+
+} // namespace zanto::story
