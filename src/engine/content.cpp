@@ -3,8 +3,6 @@
 #include "text/text.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace zanto {
 namespace {
@@ -111,7 +109,7 @@ Overrides read_overrides(const std::filesystem::path &file) {
     for (const auto &[key, value] : top.object("connection_overrides").items()) {
         if (value.is_null() || (value.is_object() && value.empty()))
             continue; // skipped: neither replaces nor marks anything
-        const std::string where = "connection_overrides." + key;
+        const std::string where = "connection_overrides." + text_excerpt(key);
         JsonFields fields = fields_of(value, where, file);
         ConnectionOverride entry;
         if (fields.find("comparisons") != nullptr)
@@ -168,7 +166,7 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
     data.act_tags = top.masks("act_tags");
     for (const auto &[key, text] : top.object("notes").items()) {
         if (!text.is_string())
-            top.fail("notes." + key, "is not a text");
+            top.fail("notes." + text_excerpt(key), "is not a text");
         data.notes.emplace_back(key, text.get<std::string>());
     }
     data.achievement_names = top.texts("achievement_names");
@@ -177,25 +175,6 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
 }
 
 } // namespace
-
-Json read_json_object_file(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw ContentError(path.string() + ": cannot be read (missing or not accessible)");
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    if (stream.bad())
-        throw ContentError(path.string() + ": cannot be read");
-    Json document;
-    try {
-        document = Json::parse(bytes.str());
-    } catch (const Json::exception &error) {
-        throw ContentError(path.string() + ": not valid UTF-8 JSON: " + error.what());
-    }
-    if (!document.is_object())
-        throw ContentError(path.string() + ": the top level is not a JSON object");
-    return document;
-}
 
 const std::string *GameData::note_text(std::string_view key) const {
     const auto found = std::find_if(notes.begin(), notes.end(),
@@ -220,7 +199,7 @@ MediaManifest load_media_manifest(const std::filesystem::path &path) {
         if (file.is_null())
             continue;
         if (!file.is_string())
-            top.fail("audio." + key, "is not a text");
+            top.fail("audio." + text_excerpt(key), "is not a text");
         manifest.audio.emplace(key, file.get<std::string>());
     }
     return manifest;

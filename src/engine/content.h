@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/json_fields.h"
+#include "engine/json_file.h"
 #include "engine/readings.h"
 #include "engine/tag_table.h"
 
@@ -102,8 +103,5 @@ std::string audio_key(std::string_view reference);
 std::optional<std::filesystem::path> resolve_audio(const MediaManifest &manifest,
                                                    const std::filesystem::path &root,
                                                    std::string_view reference);
-
-// Reads a whole file as parsed JSON whose top level must be an object. Throws ContentError.
-Json read_json_object_file(const std::filesystem::path &path);
 
 } // namespace zanto

@@ -1,5 +1,7 @@
 #include "engine/json_fields.h"
 
+#include "engine/json_file.h"
+
 namespace zanto {
 
 JsonFields::JsonFields(const Json &object, std::string where, std::filesystem::path file)
@@ -39,7 +41,7 @@ int64_t JsonFields::integer(const char *key, int64_t fallback) {
 int64_t JsonFields::integer_of(const Json &value, const std::string &key) const {
     const auto number = read_integer(value);
     if (!number)
-        fail(key, "is not an integer: " + value.dump());
+        fail(key, "is not an integer: " + json_excerpt(value));
     return *number;
 }
 
@@ -51,7 +53,7 @@ int64_t JsonFields::mask(const char *key) {
 int64_t JsonFields::mask_of(const Json &value, const std::string &key) const {
     const auto number = read_mask(value);
     if (!number)
-        fail(key, "is not an integer mask: " + value.dump());
+        fail(key, "is not an integer mask: " + json_excerpt(value));
     return *number;
 }
 
@@ -65,7 +67,7 @@ std::optional<std::string> JsonFields::optional_text(const char *key) {
     if (value == nullptr)
         return std::nullopt;
     if (!value->is_string())
-        fail(key, "is not a text: " + value->dump());
+        fail(key, "is not a text: " + json_excerpt(*value));
     return value->get<std::string>();
 }
 
@@ -107,7 +109,7 @@ TagTable JsonFields::tag_table(const char *key) {
 TagTable JsonFields::tag_table_of(const Json &object, const std::string &key) const {
     TagTable table;
     for (const auto &[name, amount] : object.items())
-        table.set(name, integer_of(amount, key + "." + name));
+        table.set(name, integer_of(amount, key + "." + text_excerpt(name)));
     return table;
 }
 
@@ -132,7 +134,7 @@ std::vector<std::string> JsonFields::texts(const char *key) {
     const Json &values = array(key);
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i].is_string())
-            fail(indexed(key, i), "is not a text: " + values[i].dump());
+            fail(indexed(key, i), "is not a text: " + json_excerpt(values[i]));
         texts.push_back(values[i].get<std::string>());
     }
     return texts;
@@ -140,9 +142,10 @@ std::vector<std::string> JsonFields::texts(const char *key) {
 
 Json JsonFields::extra() const {
     Json rest = Json::object();
+    auto &members = rest.get_ref<Json::object_t &>();
     for (const auto &[key, value] : object_.items())
         if (read_.count(key) == 0)
-            rest[key] = value;
+            members.emplace_back(key, value); // keys are unique: no search for an earlier one
     return rest;
 }
 

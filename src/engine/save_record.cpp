@@ -6,8 +6,9 @@ namespace zanto {
 
 Json save_json(const SaveRecord &record) {
     Json tags = Json::object();
+    auto &members = tags.get_ref<Json::object_t &>();
     for (const auto &[name, value] : record.tags.entries())
-        tags[name] = value;
+        members.emplace_back(name, value); // tag names are unique: no search for an earlier one
     Json json = Json::object();
     json["mask"] = record.mask;
     json["tags"] = std::move(tags);

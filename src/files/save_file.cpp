@@ -7,7 +7,7 @@ namespace {
 
 // Reads, parses and checks a save file; throws ContentError naming the file and the fault.
 SaveRecord read_checked_save(const std::filesystem::path &file) {
-    const Json value = read_json_object_file(file);
+    const Json value = read_json_object_file(file, MAX_SAVE_FILE_BYTES);
     try {
         return read_save_record(value);
     } catch (const ContentError &fault) {

@@ -5,6 +5,7 @@
 #include "engine/save_record.h"
 #include "files/atomic_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ namespace zanto {
 
 inline constexpr const char *SAVE_FILE_NAME = "savegame.json";
 inline constexpr const char *NO_SAVE_MESSAGE = "No saved game found.";
+// A save holds a few short lists and one table: a file this large is not one, and reading it
+// would hold up the game for seconds.
+inline constexpr std::uintmax_t MAX_SAVE_FILE_BYTES = std::uintmax_t{8} << 20;
 
 // What reading the save file gave: the record, or the message that says why there is none.
 struct SaveRead {

@@ -164,6 +164,10 @@ TEST_P(Malformed, StopsLoadingWithAMessageNamingTheFile) {
 }
 
 const char *const MINIMAL = R"({"signals": [], "initial_tags": {}})";
+// A story whose unknown key, kept in the signal's extra keys, nests 50,000 levels deep.
+const std::string DEEP_UNKNOWN_KEY = R"({"initial_tags": {}, "signals": [{"path_id": 1,
+    "flavour": )" + std::string(50000, '[') +
+                                     std::string(50000, ']') + "}]}";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Malformed,
@@ -213,7 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ConnectionWithoutIdUnderOverlay",
                       R"({"signals": [{"path_id": 1, "connections": [{}]}], "initial_tags": {}})",
                       "{}", "game_data.json", "connections[0].id is missing"},
+        MalformedCase{"DeepUnknownKey", DEEP_UNKNOWN_KEY.c_str(), nullptr, "game_data.json",
+                      "signals[0].flavour[0]... is nested deeper than 256 levels"},
+        MalformedCase{"SignalsGivenTwice",
+                      R"({"signals": [{"path_id": 1}], "initial_tags": {}, "signals": []})",
+                      nullptr, "game_data.json", "signals is given twice"},
         MalformedCase{"OverlayNotJson", MINIMAL, "{", "restored_content.json", "JSON"},
+        MalformedCase{"OverlayOverrideGivenTwice", MINIMAL,
+                      R"({"connection_overrides": {"1": {}, "1": {"mark_restored": false}}})",
+                      "restored_content.json", "connection_overrides.1 is given twice"},
         MalformedCase{"OverlayComparisonsNotArray", MINIMAL,
                       R"({"connection_overrides": {"1": {"comparisons": {}}}})",
                       "restored_content.json", "comparisons is not an array"},

@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -163,27 +166,86 @@ TEST_P(UnloadableSave, IsReportedWithTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnloadableSave,
-    ::testing::Values(BadSave{"EmptyArray", "[]", "not a JSON object"},
-                      BadSave{"NotJson", "{\"mask\": 1", "JSON"},
-                      BadSave{"NotUtf8", "{\"notes\": [\"caf\xe9\"]}", "UTF-8"},
-                      BadSave{"MaskText", R"({"mask": "lots"})", "mask"},
-                      BadSave{"MaskNull", R"({"mask": null})", "mask"},
-                      BadSave{"ActIndexTooBig", R"({"act_index": 1e30})", "act_index"},
-                      BadSave{"TagsArray", R"({"tags": []})", "tags"},
-                      BadSave{"TagValueText", R"({"tags": {"a": "many"}})", "tags.a"},
-                      BadSave{"ConsumedObject", R"({"consumed": {}})", "consumed"},
-                      BadSave{"ConsumedEntryNull", R"({"consumed": [1, null]})", "consumed[1]"},
-                      BadSave{"AchievementText", R"({"achievements": ["3x"]})", "achievements[0]"},
-                      BadSave{"NoteNumber", R"({"notes": ["a", 3]})", "notes[1]"},
-                      BadSave{"NotesText", R"({"notes": "a"})", "notes"}),
+    ::testing::Values(
+        BadSave{"EmptyArray", "[]", "not a JSON object"},
+        BadSave{"NotJson", "{\"mask\": 1", "JSON"},
+        BadSave{"NotUtf8", "{\"notes\": [\"caf\xe9\"]}", "UTF-8"},
+        BadSave{"MaskText", R"({"mask": "lots"})", "mask"},
+        BadSave{"MaskNull", R"({"mask": null})", "mask"},
+        BadSave{"ActIndexTooBig", R"({"act_index": 1e30})", "act_index"},
+        BadSave{"TagsArray", R"({"tags": []})", "tags"},
+        BadSave{"TagValueText", R"({"tags": {"a": "many"}})", "tags.a"},
+        BadSave{"ConsumedObject", R"({"consumed": {}})", "consumed"},
+        BadSave{"ConsumedEntryNull", R"({"consumed": [1, null]})", "consumed[1]"},
+        BadSave{"AchievementText", R"({"achievements": ["3x"]})", "achievements[0]"},
+        BadSave{"NoteNumber", R"({"notes": ["a", 3]})", "notes[1]"},
+        BadSave{"NotesText", R"({"notes": "a"})", "notes"},
+        BadSave{"MaskFiftyThousandDeep",
+                "{\"mask\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+                "mask[0][0][0]... is nested deeper than 256 levels"},
+        BadSave{"MaskGivenTwice", R"({"mask": "bad", "mask": 3})", "mask is given twice"}),
     [](const auto &info) { return info.param.name; });
 
-TEST_F(SaveGame, FolderInPlaceOfTheFileCannotBeLoaded) {
-    std::filesystem::create_directory(dir.path() / SAVE_FILE_NAME);
-    const SaveRead read = read_save_file(dir.path() / SAVE_FILE_NAME);
-    EXPECT_FALSE(read.record.has_value());
-    EXPECT_THAT(read.failure, StartsWith("Could not load save: "));
+TEST_F(SaveGame, BadValueIsQuotedByAShortPrefix) {
+    const std::string huge_text(1 << 20, 'x');
+    const SaveRead read =
+        read_save_file(dir.write(SAVE_FILE_NAME, R"({"tags": {"trust": ")" + huge_text + R"("}})"));
+    EXPECT_THAT(read.failure, HasSubstr("tags.trust is not an integer: \"xxxx"));
+    EXPECT_LT(read.failure.size(), dir.path().string().size() + 200) << read.failure;
 }
+
+struct UnusableSaveFile {
+    const char *name;
+    void (*make)(const std::filesystem::path &file);
+    const char *fault;
+};
+
+void PrintTo(const UnusableSaveFile &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class UnusableSave : public SaveGame, public ::testing::WithParamInterface<UnusableSaveFile> {};
+
+// A named pipe without a writer would block a plain open() forever: CONTINUE runs in a child
+// process that an alarm ends, so a blocked read fails the test instead of hanging it.
+TEST_P(UnusableSave, IsRefusedSayingWhatIsThere) {
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    GetParam().make(file);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            std::cerr << read_save_file(file).failure;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^Could not load save: " + file.string() + ": " + GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableSave,
+    ::testing::Values(UnusableSaveFile{"Folder",
+                                       [](const std::filesystem::path &file) {
+                                           std::filesystem::create_directory(file);
+                                       },
+                                       "is a folder, not a file"},
+                      UnusableSaveFile{"NamedPipe",
+                                       [](const std::filesystem::path &file) {
+                                           ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                                       },
+                                       "is not a regular file"},
+                      UnusableSaveFile{"LinkToAnEndlessDevice",
+                                       [](const std::filesystem::path &file) {
+                                           std::filesystem::create_symlink("/dev/zero", file);
+                                       },
+                                       "is not a regular file"},
+                      UnusableSaveFile{"FarLargerThanAnySave",
+                                       [](const std::filesystem::path &file) {
+                                           std::ofstream(file) << "{}";
+                                           std::filesystem::resize_file(file,
+                                                                        MAX_SAVE_FILE_BYTES + 1);
+                                       },
+                                       "is larger than 8 MB"}),
+    [](const auto &info) { return info.param.name; });
 
 TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
     play_to_golden_state();

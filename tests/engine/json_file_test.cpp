@@ -1,0 +1,229 @@
+#include "engine/json_fields.h"
+#include "engine/json_file.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zanto {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::TempDir;
+
+std::string nested_arrays(size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string nested_objects(size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += "{\"a\": ";
+    return text + "1" + std::string(depth, '}');
+}
+
+// An object with count members k0, k1, ... in that order, then the given tail.
+std::string many_keys(size_t count, const std::string &tail = "") {
+    std::string text = "{";
+    for (size_t i = 0; i < count; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return text + tail + "\"end\": true}";
+}
+
+struct ParseCase {
+    const char *name;
+    std::string text;
+    const char *fault; // a part of the message; null when the text must parse
+};
+
+void PrintTo(const ParseCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class ParseJsonText : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseJsonText, RefusesHostileNestingAndRepeatedKeys) {
+    const ParseCase &c = GetParam();
+    if (c.fault == nullptr) {
+        const Json value = parse_json_text(c.text);
+        EXPECT_EQ(value, Json::parse(c.text)) << "the same document as the library's own parser";
+        return;
+    }
+    try {
+        parse_json_text(c.text);
+        FAIL() << "parsed without an error";
+    } catch (const ContentError &error) {
+        EXPECT_THAT(error.what(), HasSubstr(c.fault));
+        EXPECT_LT(std::string(error.what()).size(), 300u) << "a short message: " << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseJsonText,
+    ::testing::Values(
+        ParseCase{"ArraysAtTheDepthLimit", nested_arrays(MAX_JSON_DEPTH), nullptr},
+        ParseCase{"ArraysOneLevelTooDeep", nested_arrays(MAX_JSON_DEPTH + 1),
+                  "[0][0][0][0]... is nested deeper than 256 levels"},
+        ParseCase{"ObjectsAtTheDepthLimit", nested_objects(MAX_JSON_DEPTH), nullptr},
+        ParseCase{"ObjectsFiftyThousandDeep", nested_objects(50000),
+                  "a.a.a.a... is nested deeper than 256 levels"},
+        ParseCase{"SaveMaskTwentyThousandDeep", "{\"mask\": " + nested_arrays(20000) + "}",
+                  "mask[0][0][0]... is nested"},
+        ParseCase{"StoryKeyFiftyThousandDeep",
+                  R"({"signals": [{"path_id": 1, "flavour": )" + nested_arrays(50000) + "}]}",
+                  "signals[0].flavour[0]... is nested"},
+        ParseCase{"RepeatedTopLevelKey", R"({"mask": "bad", "mask": 3})",
+                  "mask is given twice in one object"},
+        ParseCase{"RepeatedKeyOfAnEntry", R"({"signals": [{"path_id": 1}, {"path_id": 2,
+                  "id": 4, "path_id": 2}]})",
+                  "signals[1].path_id is given twice"},
+        ParseCase{"RepeatedKeyFarApart", many_keys(50000, "\"k7\": 0, "), "k7 is given twice"},
+        ParseCase{"SameKeyInTwoObjects", R"({"a": {"x": 1}, "b": {"x": 1}, "x": [{"x": 2}]})",
+                  nullptr},
+        ParseCase{"KeysDifferingInCase", R"({"Mask": 1, "mask": 2, "MASK": 3})", nullptr},
+        ParseCase{"NotJson", R"({"mask": )", "not valid UTF-8 JSON"},
+        ParseCase{"TrailingText", R"({"mask": 1} {})", "not valid UTF-8 JSON"},
+        ParseCase{"LongUnclosedText", "{\"mask\": \"" + std::string(100000, 'x'),
+                  "not valid UTF-8 JSON"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseJsonTextOrder, ManyMembersKeepFileOrder) {
+    const Json value = parse_json_text(many_keys(100000));
+    ASSERT_EQ(value.size(), 100001u);
+    size_t index = 0;
+    for (const auto &[key, number] : value.items()) {
+        if (key == "end")
+            break;
+        ASSERT_EQ(key, "k" + std::to_string(index)) << "at place " << index;
+        ASSERT_EQ(number, index);
+        ++index;
+    }
+    EXPECT_EQ(index, 100000u);
+    EXPECT_EQ(value.back(), true) << "the last member stays last";
+}
+
+struct ExcerptCase {
+    const char *name;
+    Json value;
+    std::string excerpt;
+};
+
+void PrintTo(const ExcerptCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class JsonExcerpt : public ::testing::TestWithParam<ExcerptCase> {};
+
+TEST_P(JsonExcerpt, QuotesAShortPrefix) {
+    EXPECT_EQ(json_excerpt(GetParam().value), GetParam().excerpt);
+}
+
+std::string repeated(const std::string &piece, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+Json counting_array(int count) {
+    Json numbers = Json::array();
+    for (int i = 0; i < count; ++i)
+        numbers.push_back(i);
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonExcerpt,
+    ::testing::Values(
+        ExcerptCase{"Number", Json(-42), "-42"}, ExcerptCase{"ShortText", Json("café"), "\"café\""},
+        ExcerptCase{"ExactlyEightyBytes", Json(std::string(78, 'x')),
+                    "\"" + std::string(78, 'x') + "\""},
+        ExcerptCase{"LongText", Json(std::string(1000000, 'x')),
+                    "\"" + std::string(79, 'x') + "..."},
+        ExcerptCase{"LongTextNeverSplitsACharacter", Json(repeated("é", 100)),
+                    "\"" + repeated("é", 39) + "..."},
+        ExcerptCase{"LongArray", counting_array(100000),
+                    "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,"
+                    "29..."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Which kind of file stands at the path read.
+struct FileKindCase {
+    const char *name;
+    void (*make)(const std::filesystem::path &place);
+    const char *fault;
+};
+
+void PrintTo(const FileKindCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class ReadJsonObjectFile : public ::testing::TestWithParam<FileKindCase> {};
+
+// A named pipe without a writer would block a plain open() forever, so the read runs in a child
+// process that an alarm ends: a blocked read fails the test instead of hanging it.
+TEST_P(ReadJsonObjectFile, ReadsOnlyRegularFiles) {
+    TempDir dir;
+    const std::filesystem::path place = dir.path() / "game_data.json";
+    GetParam().make(place);
+    const std::string fault = GetParam().fault;
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            try {
+                read_json_object_file(place);
+                std::cerr << "read without an error";
+            } catch (const ContentError &error) {
+                std::cerr << error.what();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), place.string() + ": " + fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadJsonObjectFile,
+    ::testing::Values(FileKindCase{"Missing", [](const std::filesystem::path &) {},
+                                   "cannot be read \\(No such file or directory\\)"},
+                      FileKindCase{"Folder",
+                                   [](const std::filesystem::path &place) {
+                                       std::filesystem::create_directory(place);
+                                   },
+                                   "is a folder, not a file"},
+                      FileKindCase{"NamedPipe",
+                                   [](const std::filesystem::path &place) {
+                                       ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+                                   },
+                                   "is not a regular file"},
+                      FileKindCase{"LinkToAnEndlessDevice",
+                                   [](const std::filesystem::path &place) {
+                                       std::filesystem::create_symlink("/dev/zero", place);
+                                   },
+                                   "is not a regular file"},
+                      FileKindCase{"LargerThanAnyStory",
+                                   [](const std::filesystem::path &place) {
+                                       std::ofstream(place) << "{}";
+                                       std::filesystem::resize_file(place,
+                                                                    MAX_STORY_FILE_BYTES + 1);
+                                   },
+                                   "is larger than 64 MB"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ReadJsonObjectFileLink, FollowsALinkToARegularFile) {
+    TempDir dir;
+    const std::filesystem::path target = dir.write("story/real.json", R"({"signals": []})");
+    std::filesystem::create_symlink(target, dir.path() / "game_data.json");
+    EXPECT_EQ(read_json_object_file(dir.path() / "game_data.json"),
+              Json::parse(R"({"signals": []})"));
+}
+
+} // namespace
+} // namespace zanto
