@@ -47,11 +47,12 @@ const GuideNode &nearest_node(Vec2 player, const std::vector<GuideNode> &nodes) 
 
 } // namespace
 
-AccessAudio::AccessAudio(Mixer &mixer, Resolver resolver, Clock clock)
+AccessAudio::AccessAudio(Mixer &mixer, Resolver resolver, Clock clock, Report report)
     : mixer_(mixer), resolver_(std::move(resolver)), clock_(std::move(clock)),
-      voice_(take_channel(VOICE_CHANNEL)), sfx_(take_channel(SFX_CHANNEL)),
-      horizontal_(take_channel(HORIZONTAL_CHANNEL)), vertical_(take_channel(VERTICAL_CHANNEL)),
-      ambient_(take_channel(AMBIENT_CHANNEL)), proximity_(take_channel(PROXIMITY_CHANNEL)) {}
+      report_(std::move(report)), voice_(take_channel(VOICE_CHANNEL)),
+      sfx_(take_channel(SFX_CHANNEL)), horizontal_(take_channel(HORIZONTAL_CHANNEL)),
+      vertical_(take_channel(VERTICAL_CHANNEL)), ambient_(take_channel(AMBIENT_CHANNEL)),
+      proximity_(take_channel(PROXIMITY_CHANNEL)) {}
 
 std::optional<int> AccessAudio::take_channel(int channel) const {
     return mixer_.is_open() ? std::optional<int>(channel) : std::nullopt;
@@ -69,6 +70,8 @@ ClipHandle AccessAudio::sound(const std::string &reference) {
     ClipHandle clip = mixer_.decode(*path);
     if (clip) {
         cache_.emplace(key, clip);
+    } else if (report_ && mixer_.is_open() && reported_.insert(*path).second) {
+        report_("Could not decode the sound " + *path + "; it stays silent");
     }
     return clip;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zanto {
@@ -28,6 +29,8 @@ public:
     using Resolver = std::function<std::optional<std::string>(const std::string &)>;
     // Milliseconds on the game's tick.
     using Clock = std::function<std::uint64_t()>;
+    // Hears of a sound file that cannot be decoded, once per file.
+    using Report = std::function<void(const std::string &)>;
 
     static constexpr int VOICE_CHANNEL = 2;
     static constexpr int SFX_CHANNEL = 3;
@@ -58,12 +61,13 @@ public:
     static constexpr double CHIRP_VOLUME = 0.55;
 
     // Takes channels 2 to 7 only if the mixer's output is open now; otherwise stays silent.
-    AccessAudio(Mixer &mixer, Resolver resolver, Clock clock);
+    AccessAudio(Mixer &mixer, Resolver resolver, Clock clock, Report report = {});
 
     // Whether accessibility audio (voice, guides, chirp) is switched on.
     bool enabled() const { return enabled_; }
 
     // The decoded clip for an audio reference, loaded once and cached; empty when it fails.
+    // A file that fails is tried again on the next request, and reported the first time.
     ClipHandle sound(const std::string &reference);
     // Switches accessibility audio, stopping the guides, and silencing the voice when off;
     // announces the new setting with "access-on" or "access-off" when asked.
@@ -101,6 +105,8 @@ private:
     Mixer &mixer_;
     Resolver resolver_;                                 // audio reference to file path
     Clock clock_;                                       // the game's millisecond tick
+    Report report_;                                     // hears of undecodable files
+    std::unordered_set<std::string> reported_;          // files already reported
     bool enabled_ = true;                               // the accessibility-audio switch
     std::unordered_map<std::string, ClipHandle> cache_; // lower-cased reference to loaded clip
     std::deque<std::string> voice_queue_;               // voice clips still to be spoken

@@ -4,8 +4,8 @@
 
 namespace zanto {
 
-Beacon::Beacon(Mixer &mixer, Resolver resolver)
-    : mixer_(mixer), resolver_(std::move(resolver)),
+Beacon::Beacon(Mixer &mixer, Resolver resolver, Report report)
+    : mixer_(mixer), resolver_(std::move(resolver)), report_(std::move(report)),
       beacon_channel_(mixer.is_open() ? std::optional<int>(CHANNEL) : std::nullopt) {}
 
 void Beacon::play(const std::string &reference) {
@@ -21,6 +21,9 @@ void Beacon::play(const std::string &reference) {
     ClipHandle &clip = sound_cache_[key];
     if (!clip) {
         clip = mixer_.decode(*path);
+    }
+    if (!clip && report_ && reported_.insert(*path).second) {
+        report_("Could not decode the sound " + *path + "; it stays silent");
     }
     // The volume goes first: a loop started at full volume would be heard for a buffer.
     mixer_.set_volume(*beacon_channel_, VOLUME, VOLUME);

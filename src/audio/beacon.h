@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zanto {
@@ -20,8 +21,11 @@ public:
     static constexpr int CHANNEL = 1;
     static constexpr double VOLUME = 0.4;
 
+    // Hears of a sound file that cannot be decoded, once per file.
+    using Report = std::function<void(const std::string &)>;
+
     // Takes channel 1 only if the mixer's output is open now; otherwise stays silent.
-    Beacon(Mixer &mixer, Resolver resolver);
+    Beacon(Mixer &mixer, Resolver resolver, Report report = {});
 
     // Loops the sound of an audio reference, unless that very sound already loops. A reference
     // that does not resolve, decode or play leaves the beacon silent; the next call tries again.
@@ -37,6 +41,8 @@ public:
 private:
     Mixer &mixer_;
     Resolver resolver_;                             // audio reference to file path
+    Report report_;                                 // hears of undecodable files
+    std::set<std::string> reported_;                // files already reported
     std::optional<int> beacon_channel_;             // channel 1 when the output is open
     std::string beacon_key_;                        // lower-cased reference looping now
     std::map<std::string, ClipHandle> sound_cache_; // lower-cased reference to decoded sound

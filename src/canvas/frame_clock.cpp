@@ -18,4 +18,11 @@ uint64_t FrameClock::tick(int fps) {
     return elapsed;
 }
 
+uint64_t FrameClock::lap() {
+    const uint64_t now = ticks_();
+    const uint64_t elapsed = now - last_tick_;
+    last_tick_ = now;
+    return elapsed;
+}
+
 } // namespace zanto

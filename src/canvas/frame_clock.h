@@ -29,6 +29,9 @@ public:
     // Waits until at least 1000/fps ms have passed since the previous tick (or since the clock
     // was made) and returns the milliseconds that did pass.
     uint64_t tick(int fps);
+    // Returns the milliseconds since the previous tick (or since the clock was made) at once,
+    // counting them as a tick: for a first frame that should not wait.
+    uint64_t lap();
 
 private:
     Ticks ticks_;        // the millisecond clock

@@ -5,10 +5,12 @@
 #include "canvas/canvas.h"
 #include "files/save_file.h"
 #include "game/data_places.h"
+#include "speech/speech_dispatcher.h"
 
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 namespace zanto {
@@ -33,12 +35,29 @@ bool restored_content_from_environment() {
     return value == nullptr || std::string(value) != "0";
 }
 
+std::filesystem::path font_cache_file() {
+    const char *cache = std::getenv("XDG_CACHE_HOME");
+    const char *home = std::getenv("HOME");
+    if (cache != nullptr && *cache == '/')
+        return std::filesystem::path(cache) / "zanto" / "fonts";
+    if (home != nullptr && *home == '/')
+        return std::filesystem::path(home) / ".cache" / "zanto" / "fonts";
+    return {};
+}
+
 GameSetup real_game_setup() {
     const DataPlaces places = find_data_places();
     GameSetup setup;
     setup.root = places.root;
     setup.save_file = save_file_path(places.packaged, places.root);
+    setup.report = [](const std::string &fault) { std::cerr << "zanto: " << fault << std::endl; };
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
+    setup.open_speech = [report = setup.report] {
+        SpeechDispatcherSettings settings;
+        settings.report = report;
+        return std::make_unique<SpeechDispatcherOutput>(std::move(settings));
+    };
+    setup.font_cache = font_cache_file();
     setup.ticks = [] { return SDL_GetTicks64(); };
     setup.sleep = [](uint32_t ms) { SDL_Delay(ms); };
     setup.key_held = [](SDL_Scancode key) { return SDL_GetKeyboardState(nullptr)[key] != 0; };
@@ -65,14 +84,17 @@ ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
     : setup_(std::move(setup)), mixer_(setup_.open_mixer()),
-      canvas(std::make_unique<Canvas>(setup_.root)), clock(setup_.ticks, setup_.sleep),
+      canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
+      clock(setup_.ticks, setup_.sleep),
       restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
       data(load_game_data(setup_.root / "data" / "game_data.json", restored_content)), engine(data),
       media(load_media_manifest(setup_.root / "data" / "media_manifest.json")), root(setup_.root),
       save_file(setup_.save_file) {
+    if (!mixer_->is_open() && setup_.report)
+        setup_.report("No audio output could be opened; the game plays without sound");
     const auto resolver = [this](const std::string &reference) { return audio_path(reference); };
-    beacon = std::make_unique<Beacon>(*mixer_, resolver);
-    access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks);
+    beacon = std::make_unique<Beacon>(*mixer_, resolver, setup_.report);
+    access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks, setup_.report);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
     refresh_save_presence();
@@ -98,13 +120,20 @@ std::optional<std::string> ZantoGame::name_clip(const std::string &name) {
 }
 
 void ZantoGame::run() {
+    bool first_frame = true;
+    bool backgrounds_waiting = true;
     while (running) {
-        const double dt = frame_seconds(clock.tick(FRAMES_PER_SECOND));
+        const uint64_t elapsed = first_frame ? clock.lap() : clock.tick(FRAMES_PER_SECOND);
+        const double dt = frame_seconds(elapsed);
         SDL_Event event;
         while (SDL_PollEvent(&event))
             handle_event(event);
         update(dt);
         draw();
+        // One background a frame, while the player is still looking at the first screen.
+        if (backgrounds_waiting)
+            backgrounds_waiting = canvas->load_next_background();
+        first_frame = false;
     }
 }
 

@@ -51,11 +51,22 @@ struct GameSetup {
     std::function<bool(SDL_Scancode key)> key_held; // whether a key is held down now
     // The restoration overlay switch; read from ZANTO_RESTORED_CONTENT when not given.
     std::optional<bool> restored_content;
+    // Where the fonts chosen are remembered between starts; empty to look them up every time.
+    std::filesystem::path font_cache;
+    // Hears what failed of the platform or the media while the game goes on without it: no
+    // audio output, a sound or background file that cannot be used, speech that went away.
+    // Each fault is told once. May be empty.
+    std::function<void(const std::string &)> report;
 };
 
 // The real platform: the data where this program finds it, SDL's clock and keyboard,
-// SDL2_mixer and speech-dispatcher.
+// SDL2_mixer and speech-dispatcher, the font cache in the user's cache folder, and faults
+// told on the error stream.
 GameSetup real_game_setup();
+
+// Where the fonts chosen are remembered: zanto/fonts in XDG_CACHE_HOME, else in ~/.cache;
+// empty when neither is known.
+std::filesystem::path font_cache_file();
 
 // Whether ZANTO_RESTORED_CONTENT leaves the restoration overlay on (anything but "0").
 bool restored_content_from_environment();
@@ -72,7 +83,8 @@ public:
 
     // ---- The frame loop ----
 
-    // Runs frames until the game is quit, then shuts the media system down.
+    // Runs frames until the game is quit, then shuts the media system down. The first frame
+    // is drawn at once; the backgrounds it did not show are decoded in the frames after it.
     void run();
     // Handles one input event by the global keys and the current screen.
     void handle_event(const SDL_Event &event);

@@ -46,11 +46,19 @@ public:
     fs::path save_file() const { return prefix_.path() / "ZANTO Skelda Port" / "savegame.json"; }
     const fs::path &prefix() const { return prefix_.path(); }
 
-    RunResult run(const std::string &arguments) const {
+    // Variables that keep the save file and the caches inside the prefix.
+    std::string private_places() const {
+        return "LOCALAPPDATA='" + prefix_.path().string() + "' XDG_CACHE_HOME='" +
+               (prefix_.path() / "cache").string() + "'";
+    }
+
+    // Runs the game with the arguments; environment (NAME=value ...) adds to the defaults or
+    // overrides them.
+    RunResult run(const std::string &arguments, const std::string &environment = "") const {
         const fs::path errors = prefix_.path() / "stderr.txt";
-        const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LOCALAPPDATA='" +
-                                    prefix_.path().string() + "' '" + binary().string() + "' " +
-                                    arguments + " 2>'" + errors.string() + "' >/dev/null";
+        const std::string command =
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + private_places() + " " + environment +
+            " '" + binary().string() + "' " + arguments + " 2>'" + errors.string() + "' >/dev/null";
         RunResult result;
         const int status = std::system(command.c_str());
         result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -120,7 +120,7 @@ protected:
             " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + recording().string() +
             // SDL's X11 driver leaves a D-Bus connection of the system libraries behind at exit;
             // the game's own leaks are checked by the in-process tests of the sanitizer build.
-            "' ASAN_OPTIONS=detect_leaks=0 LOCALAPPDATA='" + game_.prefix().string() + "' exec '" +
+            "' ASAN_OPTIONS=detect_leaks=0 " + game_.private_places() + " exec '" +
             game_.binary().string() + "' 2>/dev/null");
         started_ = std::chrono::steady_clock::now();
         ASSERT_EQ(xdotool("search --sync --name ZANTO >/dev/null"), 0) << "no window";

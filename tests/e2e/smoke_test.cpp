@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
+#include <sstream>
+#include <string>
 
 namespace zanto {
 namespace {
@@ -44,6 +48,38 @@ TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
         EXPECT_NE(result.exit_status, 0) << c.file;
         EXPECT_THAT(result.errors, HasSubstr(game.data_file(c.file).string())) << c.file;
     }
+}
+
+// Lines of the error stream that contain the text.
+int lines_with(const std::string &errors, const std::string &text) {
+    std::istringstream lines(errors);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
+// Media and platform faults do not stop the game: each is said once on the error stream.
+TEST(SmokeTest, BrokenMediaAndNoSoundAreEachReportedOnce) {
+    const InstalledGame game;
+    const fs::path manifest_file = game.data_file("media_manifest.json");
+    nlohmann::ordered_json manifest = nlohmann::ordered_json::parse(std::ifstream(manifest_file));
+    manifest["audio"]["mainmenu"] = "data/mainmenu.wav"; // the first clip spoken
+    std::ofstream(manifest_file) << manifest.dump();
+    std::ofstream(game.data_file("mainmenu.wav")) << "RIFF, but nothing after it";
+    const fs::path background = game.data_root() / "assets" / "images" / "Zanto_UI_BG_log.png";
+    fs::create_directories(background.parent_path());
+    std::ofstream(background) << "not a picture";
+
+    const RunResult result = game.run("--smoke-test");
+    EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_EQ(lines_with(result.errors, game.data_file("mainmenu.wav").string()), 1)
+        << result.errors;
+    EXPECT_EQ(lines_with(result.errors, background.string()), 1) << result.errors;
+
+    const RunResult silent = game.run("--smoke-test", "SDL_AUDIODRIVER=zanto-no-such-driver");
+    EXPECT_EQ(silent.exit_status, 0) << silent.errors;
+    EXPECT_EQ(lines_with(silent.errors, "No audio output"), 1) << silent.errors;
 }
 
 } // namespace

@@ -19,6 +19,8 @@ struct FixtureOptions {
     bool audio_open = true;
     bool shipped_story = false; // the shipped story and media instead of the small story
     std::string story_json;     // when not empty, replaces the small story's game_data.json
+    // Changes the scratch data root before the game starts, when given.
+    std::function<void(const std::filesystem::path &root)> prepare_root = nullptr;
 };
 
 class GameFixture {
@@ -31,6 +33,8 @@ public:
                               std::filesystem::copy_options::recursive);
         if (!options.story_json.empty())
             dir_.write("data/game_data.json", options.story_json);
+        if (options.prepare_root)
+            options.prepare_root(dir_.path());
         const bool audio_open = options.audio_open;
         GameSetup setup;
         setup.root =
@@ -50,6 +54,7 @@ public:
         setup.sleep = [this](uint32_t ms) { now_ += ms; };
         setup.key_held = [this](SDL_Scancode key) { return held_.count(key) != 0; };
         setup.restored_content = true;
+        setup.report = [this](const std::string &fault) { reports_.push_back(fault); };
         game_ = std::make_unique<ZantoGame>(std::move(setup));
     }
 
@@ -57,6 +62,8 @@ public:
     RecordingMixer &mixer() { return *mixer_; }
     RecordingSpeech &speech() { return *speech_; }
     const std::filesystem::path &root() const { return dir_.path(); }
+    // What the game said failed, in order.
+    const std::vector<std::string> &reports() const { return reports_; }
 
     void advance(uint64_t ms) { now_ += ms; }
     uint64_t now() const { return now_; }
@@ -100,6 +107,7 @@ private:
     std::set<SDL_Scancode> held_;
     RecordingMixer *mixer_ = nullptr;
     RecordingSpeech *speech_ = nullptr;
+    std::vector<std::string> reports_;
     std::unique_ptr<ZantoGame> game_;
 };
 
