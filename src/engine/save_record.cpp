@@ -40,6 +40,14 @@ SaveRecord read_save_record(const Json &value) {
     return record;
 }
 
+std::optional<std::string> save_misfit(const SaveRecord &record, const GameData &story) {
+    const auto acts = static_cast<int64_t>(story.act_tags.size());
+    if (record.act_index >= 0 && record.act_index <= acts)
+        return std::nullopt;
+    return "act_index " + std::to_string(record.act_index) + " is outside 0 .. " +
+           std::to_string(acts) + ", the acts of this story";
+}
+
 SaveRecord StoryEngine::to_save() const {
     return SaveRecord{mask, tags, consumed, notes, achievements, act_index, game_over};
 }

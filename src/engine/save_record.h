@@ -7,11 +7,14 @@
 #include "engine/tag_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zanto {
+
+struct GameData;
 
 // The story state as savegame.json holds it, members in the order the file lists them.
 struct SaveRecord {
@@ -32,5 +35,8 @@ Json save_json(const SaveRecord &record);
 std::string save_text(const SaveRecord &record);
 // Checks a parsed save file and reads it; throws ContentError naming the faulty member.
 SaveRecord read_save_record(const Json &value);
+// Why the record cannot continue this story (its act_index lies outside 0 .. the number of
+// acts), or nothing when it can.
+std::optional<std::string> save_misfit(const SaveRecord &record, const GameData &story);
 
 } // namespace zanto

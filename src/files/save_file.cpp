@@ -1,9 +1,9 @@
 #include "files/save_file.h"
 
-#include "engine/content.h"
-
 namespace zanto {
 namespace {
+
+const std::string LOAD_FAILURE_PREFIX = "Could not load save: ";
 
 // Reads, parses and checks a save file; throws ContentError naming the file and the fault.
 SaveRecord read_checked_save(const std::filesystem::path &file) {
@@ -38,18 +38,26 @@ std::optional<std::string> write_save_file(const std::filesystem::path &file,
     return std::nullopt;
 }
 
+SaveRead read_save_file(const std::filesystem::path &file, const GameData &story) {
+    SaveRead read = read_save_file(file);
+    if (!read.record)
+        return read;
+    if (const auto misfit = save_misfit(*read.record, story))
+        return {std::nullopt, LOAD_FAILURE_PREFIX + file.string() + ": " + *misfit};
+    return read;
+}
+
 SaveRead read_save_file(const std::filesystem::path &file) {
     std::error_code error;
     const bool present = std::filesystem::exists(file, error);
     if (!present && !error)
         return {std::nullopt, NO_SAVE_MESSAGE};
-    const std::string prefix = "Could not load save: ";
     if (error)
-        return {std::nullopt, prefix + file.string() + ": " + error.message()};
+        return {std::nullopt, LOAD_FAILURE_PREFIX + file.string() + ": " + error.message()};
     try {
         return {read_checked_save(file), ""};
     } catch (const ContentError &fault) {
-        return {std::nullopt, prefix + fault.what()};
+        return {std::nullopt, LOAD_FAILURE_PREFIX + fault.what()};
     }
 }
 

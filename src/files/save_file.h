@@ -2,6 +2,7 @@
 // CONTINUE with the messages the player sees when that fails.
 #pragma once
 
+#include "engine/content.h"
 #include "engine/save_record.h"
 #include "files/atomic_file.h"
 
@@ -33,5 +34,8 @@ std::optional<std::string> write_save_file(const std::filesystem::path &file,
 // Reads and checks the save file: the record, or "No saved game found." or
 // "Could not load save: {exc}".
 SaveRead read_save_file(const std::filesystem::path &file);
+// Reads and checks the save file as CONTINUE does: also refused when the record cannot continue
+// this story.
+SaveRead read_save_file(const std::filesystem::path &file, const GameData &story);
 
 } // namespace zanto

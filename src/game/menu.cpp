@@ -106,7 +106,7 @@ void ZantoGame::new_game() {
 }
 
 void ZantoGame::continue_game() {
-    const SaveRead read = read_save_file(save_file);
+    const SaveRead read = read_save_file(save_file, engine.data);
     if (!read.record) {
         status_message(read.failure);
         return;

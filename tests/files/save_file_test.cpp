@@ -186,6 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"MaskGivenTwice", R"({"mask": "bad", "mask": 3})", "mask is given twice"}),
     [](const auto &info) { return info.param.name; });
 
+TEST_F(SaveGame, ActIndexMustLieWithinTheStorysActs) {
+    const struct {
+        const char *act_index;
+        bool continues;
+    } cases[] = {{"0", true},
+                 {"2", true},
+                 {"-1", false},
+                 {"-5", false},
+                 {"3", false},
+                 {"99", false},
+                 {"9223372036854775807", false},
+                 {"-9223372036854775808", false}};
+    for (const auto &c : cases) {
+        const auto file =
+            dir.write(SAVE_FILE_NAME, std::string(R"({"act_index": )") + c.act_index + "}");
+        const SaveRead read = read_save_file(file, data);
+        EXPECT_EQ(read.record.has_value(), c.continues) << c.act_index;
+        if (!c.continues) {
+            EXPECT_EQ(read.failure, "Could not load save: " + file.string() + ": act_index " +
+                                        c.act_index + " is outside 0 .. 2, the acts of this story");
+        }
+    }
+}
+
 TEST_F(SaveGame, BadValueIsQuotedByAShortPrefix) {
     const std::string huge_text(1 << 20, 'x');
     const SaveRead read =

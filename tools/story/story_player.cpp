@@ -220,7 +220,7 @@ Reply StoryPlayer::load(Reply reply, const std::string &file) {
     if (file.empty())
         return refuse(reply, "load needs a file name");
     reply.details["file"] = file;
-    const SaveRead read = read_save_file(file);
+    const SaveRead read = read_save_file(file, engine_.data);
     if (!read.record)
         return refuse(reply, read.failure);
     engine_.load_save(*read.record);
