@@ -49,9 +49,9 @@ protected:
         if (!fs::exists(DEJAVU / "DejaVuSans.ttf")) {
             GTEST_SKIP() << "DejaVu fonts are not installed";
         }
-        fs::create_directories(fonts_folder());
+        fs::create_directories(sans_folder());
         for (const char *file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
-            fs::copy_file(DEJAVU / file, fonts_folder() / file);
+            fs::copy_file(DEJAVU / file, sans_folder() / file);
         }
         write_configuration(configuration());
         if (const char *previous = std::getenv("FONTCONFIG_FILE")) {
@@ -69,6 +69,8 @@ protected:
     }
 
     fs::path fonts_folder() const { return dir_.path() / "fonts"; }
+    // A folder inside the font folder, where the fonts installed at first lie.
+    fs::path sans_folder() const { return fonts_folder() / "sans"; }
     fs::path configuration() const { return dir_.path() / "fonts.conf"; }
     fs::path cache_file() const { return dir_.path() / "cache" / "zanto" / "fonts"; }
 
@@ -141,6 +143,7 @@ public:
     using FontCache::cache_file;
     using FontCache::configuration;
     using FontCache::fonts_folder;
+    using FontCache::sans_folder;
     using FontCache::write_configuration;
 };
 
@@ -173,6 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::copy_file(DEJAVU / "DejaVuSerif.ttf",
                                  test.fonts_folder() / "DejaVuSerif.ttf");
                }},
+        Change{"a_family_installed_beside_the_others",
+               [](FontCacheChanges &test) {
+                   fs::copy_file(DEJAVU / "DejaVuSerif.ttf",
+                                 test.sans_folder() / "DejaVuSerif.ttf");
+               }},
         Change{"a_family_installed_in_a_new_folder",
                [](FontCacheChanges &test) {
                    fs::create_directories(test.fonts_folder() / "serif");
@@ -180,11 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  test.fonts_folder() / "serif" / "DejaVuSerif.ttf");
                }},
         Change{"a_chosen_file_replaced",
-               [](FontCacheChanges &test) { shift_time(test.fonts_folder() / "DejaVuSans.ttf"); }},
-        Change{"a_chosen_file_removed",
-               [](FontCacheChanges &test) {
-                   fs::remove(test.fonts_folder() / "DejaVuSans-Bold.ttf");
-               }},
+               [](FontCacheChanges &test) { shift_time(test.sans_folder() / "DejaVuSans.ttf"); }},
+        Change{
+            "a_chosen_file_removed",
+            [](FontCacheChanges &test) { fs::remove(test.sans_folder() / "DejaVuSans-Bold.ttf"); }},
         Change{"the_configuration_edited",
                [](FontCacheChanges &test) { shift_time(test.configuration()); }},
         Change{"another_configuration_chosen",
