@@ -1,5 +1,7 @@
 #include "files/atomic_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +9,9 @@
 
 namespace zanto {
 namespace {
+
+constexpr int MAX_LINK_HOPS = 40;             // as many as the system itself follows
+constexpr size_t TEMPORARY_SUFFIX_LENGTH = 6; // the XXXXXX that mkostemp fills in
 
 std::string system_fault(const std::filesystem::path &place) {
     return place.string() + ": " + std::strerror(errno);
@@ -38,6 +43,46 @@ void flush_folder(const std::filesystem::path &folder) {
     }
 }
 
+// The file that a write to path lands in: path itself, or the end of its chain of symbolic
+// links, so that replacing it keeps the links (a save linked into a synced folder stays there).
+std::filesystem::path written_file(std::filesystem::path path, std::error_code &error) {
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        if (!std::filesystem::is_symlink(path, error)) {
+            error.clear(); // a file that is not there yet is written where the path says
+            return path;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return path;
+}
+
+// Whether a folder entry is a temporary file that a save of this file left when it was killed
+// between creating it and renaming it: the name mkostemp gives, "." name "." and six letters or
+// digits.
+bool is_leftover_of(const std::string &entry, const std::string &name) {
+    const std::string prefix = "." + name + ".";
+    return entry.size() == prefix.size() + TEMPORARY_SUFFIX_LENGTH && entry.starts_with(prefix) &&
+           std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes what earlier killed saves of the file left, so that at most one such file is ever
+// there (the one of a save killed after this sweep).
+void sweep_leftovers(const std::filesystem::path &folder, const std::string &name) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (is_leftover_of(entry->path().filename().string(), name) &&
+            entry->is_regular_file(ignored))
+            std::filesystem::remove(entry->path(), ignored);
+    }
+}
+
 } // namespace
 
 ssize_t system_write(int fd, const char *bytes, size_t size) {
@@ -48,12 +93,18 @@ ssize_t system_write(int fd, const char *bytes, size_t size) {
     return written;
 }
 
-std::optional<std::string> replace_file_atomically(const std::filesystem::path &file,
+std::optional<std::string> replace_file_atomically(const std::filesystem::path &path,
                                                    std::string_view text,
                                                    const ChunkWriter &write_chunk) {
+    std::error_code error;
+    const std::filesystem::path file = written_file(path, error);
+    if (error)
+        return path.string() + ": " + error.message();
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const std::string name = file.filename().string();
+    sweep_leftovers(folder, name);
+    std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return system_fault(temporary);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -303,6 +304,71 @@ TEST_F(SaveGame, FolderThatCannotBeCreatedIsReported) {
     ASSERT_TRUE(message.has_value());
     EXPECT_THAT(*message, StartsWith("Could not save: "));
     EXPECT_EQ(file_bytes(blocker), "plain file");
+}
+
+
+TEST_F(SaveGame, SaveThroughLinksReplacesTheirTargetAndKeepsTheLinks) {
+    play_to_golden_state();
+    const std::filesystem::path target = dir.write("synced/savegame.json", "old save");
+    std::filesystem::create_directory(dir.path() / "game");
+    const std::filesystem::path middle = dir.path() / "game" / "middle.json";
+    std::filesystem::create_symlink("../synced/savegame.json", middle);
+    const std::filesystem::path link = dir.path() / "game" / SAVE_FILE_NAME;
+    std::filesystem::create_symlink(middle, link);
+
+    ASSERT_EQ(write_save_file(link, engine.to_save()), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(middle));
+    EXPECT_EQ(file_bytes(target), golden());
+    EXPECT_EQ(folder_entries(dir.path() / "synced"), std::vector<std::string>{SAVE_FILE_NAME})
+        << "the temporary file was beside the target and is gone";
+}
+
+TEST_F(SaveGame, LinkToNothingYetCreatesItsTarget) {
+    const std::filesystem::path link = dir.path() / SAVE_FILE_NAME;
+    std::filesystem::create_symlink("elsewhere.json", link);
+    ASSERT_EQ(write_save_file(link, engine.to_save()), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(file_bytes(dir.path() / "elsewhere.json"), save_text(engine.to_save()));
+}
+
+TEST_F(SaveGame, LinksInACircleAreReported) {
+    std::filesystem::create_symlink("b.json", dir.path() / "a.json");
+    std::filesystem::create_symlink("a.json", dir.path() / "b.json");
+    const auto message = write_save_file(dir.path() / "a.json", engine.to_save());
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, HasSubstr("Too many levels of symbolic links"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "a.json"));
+}
+
+TEST_F(SaveGame, SaveSweepsOnlyTheTemporaryFilesOfEarlierSavesOfTheSameFile) {
+    const std::vector<std::string> leftovers = {".savegame.json.Ab12Cd", ".savegame.json.zzzzzz"};
+    const std::vector<std::string> others = {".savegame.json.Ab12C",  ".savegame.json.Ab12Cde",
+                                             ".savegame.json.Ab-2Cd", "savegame.json.Ab12Cd",
+                                             ".other.json.Ab12Cd",    ".savegame.json.bak"};
+    for (const auto &name : leftovers)
+        dir.write(name, "{\"mask\": ");
+    for (const auto &name : others)
+        dir.write(name, "kept");
+    ASSERT_EQ(write_save_file(dir.path() / SAVE_FILE_NAME, engine.to_save()), std::nullopt);
+
+    std::vector<std::string> expected = others;
+    expected.push_back(SAVE_FILE_NAME);
+    std::vector<std::string> entries = folder_entries(dir.path());
+    std::sort(expected.begin(), expected.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+}
+
+TEST_F(SaveGame, FolderInPlaceOfTheFileIsReportedAndKept) {
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    std::filesystem::create_directory(file);
+    dir.write(std::string(SAVE_FILE_NAME) + "/inside.txt", "kept");
+    const auto message = write_save_file(file, engine.to_save());
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "Could not save: " + file.string() + ": Is a directory");
+    EXPECT_EQ(file_bytes(file / "inside.txt"), "kept");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{SAVE_FILE_NAME});
 }
 
 } // namespace
