@@ -4,7 +4,13 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -26,6 +32,30 @@ public:
 private:
     Mix_Chunk *chunk_; // owned decoded samples
 };
+
+// Opens a sound file for SDL only when it is a regular file, without waiting for a writer: a
+// named pipe would block the frame loop forever and a device would never end. Null otherwise,
+// with SDL's error saying why.
+SDL_RWops *open_sound_file(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        SDL_SetError("%s: %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    struct stat status {};
+    FILE *stream = nullptr;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        close(fd);
+        SDL_SetError("%s is not a regular file", path.c_str());
+        return nullptr;
+    }
+    SDL_RWops *file = SDL_RWFromFP(stream, SDL_TRUE);
+    if (file == nullptr)
+        fclose(stream);
+    return file;
+}
 
 Uint8 panning_level(double volume) {
     return static_cast<Uint8>(std::lround(std::clamp(volume, 0.0, 1.0) * FULL_PANNING));
@@ -80,7 +110,7 @@ ClipHandle SdlMixer::decode(const std::string &path) {
     }
     // The file is opened and closed here rather than by Mix_LoadWAV: SDL2_mixer 2.6 leaks the
     // file handle when it does not recognise the format, and failed loads are retried often.
-    SDL_RWops *file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops *file = open_sound_file(path);
     if (file == nullptr) {
         return nullptr;
     }
@@ -131,7 +161,11 @@ MusicStart SdlMixer::play_music(const std::string &path) {
         return {false, "the audio output is not open"};
     }
     release_music();
-    music_ = Mix_LoadMUS(path.c_str());
+    SDL_RWops *file = open_sound_file(path);
+    if (file == nullptr) {
+        return {false, SDL_GetError()};
+    }
+    music_ = Mix_LoadMUS_RW(file, 1); // the stream reads the file until the music is freed
     if (music_ == nullptr) {
         return {false, Mix_GetError()};
     }

@@ -20,7 +20,9 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zanto::testing {
@@ -289,6 +291,23 @@ TEST_F(MusicStream, AFileThatCannotBeLoadedReportsTheMixersReason) {
     EXPECT_FALSE(start.started);
     EXPECT_FALSE(start.error.empty());
     EXPECT_FALSE(mixer->music_playing());
+}
+
+// A named pipe without a writer would block a plain open() forever and /dev/zero never ends:
+// neither is read, as a clip or as music. The alarm ends the test program should one block.
+TEST_F(MusicStream, OnlyRegularFilesAreOpened) {
+    const std::string pipe = folder.file("pipe.mp3");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string endless = folder.file("endless.wav");
+    std::filesystem::create_symlink("/dev/zero", endless);
+    alarm(10);
+    for (const std::string &path : {pipe, endless}) {
+        EXPECT_EQ(mixer->decode(path), nullptr) << path;
+        const MusicStart start = mixer->play_music(path);
+        EXPECT_FALSE(start.started) << path;
+        EXPECT_EQ(start.error, path + " is not a regular file");
+    }
+    alarm(0);
 }
 
 TEST(WithoutAudioDevice, TheMixerStaysClosedAndSilent) {
