@@ -7,8 +7,10 @@ if(TARGET zanto_story_tests AND TARGET zanto-story)
 endif()
 
 # Every play-through of the shipped story, with and without the restoration overlay: clean
-# apart from the findings declared in zanto_port/data/story_check.json.
-if(TARGET zanto-story)
+# apart from the findings declared in zanto_port/data/story_check.json. Tens of millions of
+# states: the sanitizer build leaves these two out (it would search for hours) and checks the
+# checker itself on the small stories of tests/story/check_test.cpp.
+if(TARGET zanto-story AND NOT ZANTO_SANITIZE)
     add_test(NAME story_check.shipped_story
              COMMAND zanto-story check "${ZANTO_SOURCE_DATA_ROOT}/data")
     add_test(NAME story_check.shipped_story_without_overlay

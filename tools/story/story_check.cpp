@@ -233,8 +233,9 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
         const std::string connection = ending["connection"].is_string()
                                            ? " → " + ending["connection"].get<std::string>()
                                            : " (finishes by itself)";
+        const size_t states = ending["states"].get<size_t>();
         lines.push_back("  " + ending["about"].get<std::string>() + connection + ": " +
-                        std::to_string(ending["states"].get<size_t>()) + " ended states");
+                        std::to_string(states) + (states == 1 ? " ended state" : " ended states"));
     }
     if (result.endings.empty())
         lines.push_back("  none: no play-through reaches the credits");

@@ -64,8 +64,8 @@ bool VisitedStates::contains(const uint64_t *key_words) const {
 
 std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint32_t parent,
                                                 uint32_t move) {
-    // Linear probing below seven tenths full.
-    if ((count_ + 1) * 10 > table_.size() * 7)
+    // Linear probing at most half full: a probe that misses costs a look at a stored key.
+    if ((count_ + 1) * 2 > table_.size())
         grow_table();
     const size_t slots = table_.size() - 1;
     size_t slot = hash(key_words) & slots;
