@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
+#include <vector>
 
 namespace zanto {
 namespace {
@@ -43,6 +45,21 @@ constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
 FontPtr open_font(FontFinder &fonts, const FontSpec &spec) {
     return fonts.open(spec.family, spec.size, spec.bold);
 }
+
+Box box_of(const SDL_Rect &rect) {
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+SDL_Rect rect_of(const Box &box) {
+    return {box.x, box.y, box.w, box.h};
+}
+
+SDL_Color unpack_color(Uint32 packed) {
+    return {static_cast<Uint8>(packed >> 24), static_cast<Uint8>(packed >> 16),
+            static_cast<Uint8>(packed >> 8), static_cast<Uint8>(packed)};
+}
+
+template <typename... Paint> struct Painters : Paint... { using Paint::operator()...; };
 
 [[noreturn]] void fail(const std::string &what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -103,6 +120,10 @@ Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, Fo
 }
 
 void Canvas::background(std::string_view name) {
+    record_.add(BackgroundCall{std::string{name}});
+}
+
+void Canvas::paint_background(std::string_view name) {
     SDL_Surface *canvas = flushed();
     if (const SDL_Surface *image = backgrounds_.get(name)) {
         // Same size, format and pitch as the canvas: one plain copy of the pixel block.
@@ -141,7 +162,13 @@ void Canvas::text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Col
         area.x -= rendered->w / 2;
         area.y -= rendered->h / 2;
     }
-    copy_line(*line, area);
+    record_.add(TextCall{font, pack_color(color), std::string{value}, box_of(area)});
+}
+
+void Canvas::paint_text(const TextCall &call) {
+    if (const RenderedLine *line = texts_.render(call.font, unpack_color(call.color), call.text)) {
+        copy_line(*line, rect_of(call.area));
+    }
 }
 
 void Canvas::copy_line(const RenderedLine &line, const SDL_Rect &area) {
@@ -191,10 +218,21 @@ void Canvas::draw_status(std::string_view status) {
                         rendered->w, rendered->h};
     const SDL_Rect panel{area.x - STATUS_PAD_X, area.y - STATUS_PAD_Y, area.w + 2 * STATUS_PAD_X,
                          area.h + 2 * STATUS_PAD_Y};
+    record_.add(StatusCall{std::string{status}, box_of(panel), box_of(area)});
+}
+
+void Canvas::paint_status(const StatusCall &call) {
+    const RenderedLine *line = texts_.render(small(), PALE, call.text);
+    if (!line) {
+        return;
+    }
+    const SDL_Rect panel = rect_of(call.panel);
     imprinted(Print::status_panel, *line, panel, [&] {
-        rounded_box(panel, STATUS_RADIUS, STATUS_FILL);
-        rounded_outline(panel, STATUS_RADIUS, CYAN);
-        copy_line(*line, area);
+        const Shape box{ShapeKind::rounded_box, STATUS_RADIUS, panel.w, panel.h};
+        const Shape outline{ShapeKind::rounded_outline, STATUS_RADIUS, panel.w, panel.h};
+        paint_shape({box, panel.x, panel.y, pack_color(STATUS_FILL)});
+        paint_shape({outline, panel.x, panel.y, pack_color(CYAN)});
+        copy_line(*line, rect_of(call.area));
     });
 }
 
@@ -207,8 +245,13 @@ void Canvas::disc(SDL_Point center, int radius, SDL_Color color) {
 }
 
 void Canvas::line(SDL_Point from, SDL_Point to, SDL_Color color) {
-    const Sint16 x1 = gfx_coordinate(from.x), y1 = gfx_coordinate(from.y);
-    const Sint16 x2 = gfx_coordinate(to.x), y2 = gfx_coordinate(to.y);
+    record_.add(LineCall{from.x, from.y, to.x, to.y, pack_color(color)});
+}
+
+void Canvas::paint_line(const LineCall &call) {
+    const SDL_Color color = unpack_color(call.color);
+    const Sint16 x1 = gfx_coordinate(call.x1), y1 = gfx_coordinate(call.y1);
+    const Sint16 x2 = gfx_coordinate(call.x2), y2 = gfx_coordinate(call.y2);
     if (color.a != SDL_ALPHA_OPAQUE || (x1 != x2 && y1 != y2)) {
         lineRGBA(painter_.get(), x1, y1, x2, y2, color.r, color.g, color.b, color.a);
         return;
@@ -233,7 +276,14 @@ void Canvas::rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, 
 }
 
 void Canvas::present() {
-    presenter_.present(flushed());
+    const std::vector<RowSpan> changed = record_.changed_rows(HEIGHT);
+    // A frame the same as the one before leaves the canvas as it is; one partly drawn already
+    // (its pixels were read) is drawn to its end.
+    if (!changed.empty() || record_.some_run()) {
+        run_pending();
+    }
+    record_.finish();
+    presenter_.present(flushed(), changed);
 }
 
 void Canvas::toggle_fullscreen() {
@@ -249,9 +299,11 @@ void Canvas::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowSize(window, WIDTH, HEIGHT);
     SDL_SetWindowResizable(window, SDL_TRUE);
+    presenter_.redraw_all();
 }
 
 SDL_Surface *Canvas::surface() {
+    run_pending();
     return flushed();
 }
 
@@ -259,7 +311,7 @@ SDL_Color Canvas::pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT) {
         throw std::out_of_range("pixel outside the canvas");
     }
-    const SDL_Surface *canvas = flushed();
+    const SDL_Surface *canvas = surface();
     const auto *row = static_cast<const Uint8 *>(canvas->pixels) + y * canvas->pitch;
     const Uint32 value = reinterpret_cast<const Uint32 *>(row)[x];
     SDL_Color color{0, 0, 0, 255};
@@ -272,7 +324,29 @@ SDL_Surface *Canvas::flushed() {
     return canvas_.get();
 }
 
+void Canvas::run_pending() {
+    for (const DrawCall &call : record_.take_unrun()) {
+        paint(call);
+    }
+}
+
+void Canvas::paint(const DrawCall &call) {
+    std::visit(Painters{[this](const BackgroundCall &c) { paint_background(c.name); },
+                        [this](const TextCall &c) { paint_text(c); },
+                        [this](const StatusCall &c) { paint_status(c); },
+                        [this](const ShapeCall &c) { paint_shape(c); },
+                        [this](const LineCall &c) { paint_line(c); }},
+               call);
+}
+
 void Canvas::shape(const Shape &shape, SDL_Point origin, SDL_Color color) {
+    record_.add(ShapeCall{shape, origin.x, origin.y, pack_color(color)});
+}
+
+void Canvas::paint_shape(const ShapeCall &call) {
+    const Shape &shape = call.shape;
+    const SDL_Point origin{call.x, call.y};
+    const SDL_Color color = unpack_color(call.color);
     const ShapePixels *pixels =
         color.a == SDL_ALPHA_OPAQUE ? shapes_.pixels(shape, origin) : nullptr;
     if (!pixels) {

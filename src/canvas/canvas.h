@@ -10,6 +10,7 @@
 #include "canvas/canvas_imprints.h"
 #include "canvas/canvas_presenter.h"
 #include "canvas/canvas_shapes.h"
+#include "canvas/frame_record.h"
 #include "canvas/text_cache.h"
 
 #include <SDL2/SDL.h>
@@ -102,8 +103,12 @@ public:
     // Outline of a rounded rectangle, width pixels thick inside rect.
     void rounded_outline(const SDL_Rect &rect, int radius, SDL_Color color, int width = 1);
 
-    // Shows the canvas in the window, copied or scaled as the window's size asks.
+    // Shows the canvas in the window, copied or scaled as the window's size asks. Drawing
+    // happens here: a frame that repeats the one before is neither drawn nor presented, and
+    // only the rows where it differs are brought to the window.
     void present();
+    // How the canvas reaches the window, and why, in one line for people.
+    const std::string &presentation_path() const { return presenter_.description(); }
     // Switches between full screen at 1024 x 576 and a resizable 1024 x 576 window.
     void toggle_fullscreen();
     // Whether the window is full screen.
@@ -111,7 +116,8 @@ public:
     // The window the canvas is presented in.
     SDL_Window *screen() const { return screen_.get(); }
 
-    // The canvas with everything drawn so far, for reading pixels.
+    // The canvas with everything drawn so far, for reading pixels (pixels written here are not
+    // presented unless the frame's drawing changes there too).
     SDL_Surface *surface();
     // The colour of one canvas pixel.
     SDL_Color pixel(int x, int y);
@@ -123,9 +129,19 @@ private:
     Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts);
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
-    // Draws the shape with its reference point at origin: filled from its kept pixels in an
-    // opaque colour, straight through SDL2_gfx otherwise.
+    // Records drawing the shape with its reference point at origin.
     void shape(const Shape &shape, SDL_Point origin, SDL_Color color);
+    // Runs the frame's drawing calls that have not run yet.
+    void run_pending();
+    // Does what one drawing call asks.
+    void paint(const DrawCall &call);
+    void paint_background(std::string_view name);
+    void paint_text(const TextCall &call);
+    void paint_status(const StatusCall &call);
+    void paint_line(const LineCall &call);
+    // Draws the shape: filled from its kept pixels in an opaque colour, straight through
+    // SDL2_gfx otherwise.
+    void paint_shape(const ShapeCall &call);
     // Copies the line onto area of the canvas.
     void copy_line(const RenderedLine &line, const SDL_Rect &area);
     // Does what draw() does within area: copied from the imprint of the same drawing of that
@@ -143,6 +159,7 @@ private:
     WrapCache wraps_;         // paragraphs broken into lines in earlier frames
     ShapeCache shapes_;       // shapes drawn in earlier frames
     Imprints imprints_;       // drawings of text as they came out in earlier frames
+    FrameRecord record_;      // this frame's drawing calls, and the last presented frame's
     bool fullscreen_ = false; // flipped by F11
 };
 
