@@ -245,16 +245,17 @@ TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
 }
 
 // What can change what happens next, written out in full: tags that are not 0 (a missing tag
-// reads as 0), notes and achievements as sets, and of the last finished connection only its
-// tag changes, which a hijack without connections applies again.
+// reads as 0), notes, achievements and the signals on offer as sets (the order in which signals
+// came on the field changes nothing), and of the last finished connection only its tag changes,
+// which a hijack without connections applies again.
 std::string state_text(const StoryEngine &engine) {
     std::map<std::string, int64_t> tags;
     for (const auto &[name, value] : engine.tags.entries())
         if (value != 0)
             tags[name] = value;
-    std::vector<size_t> active;
+    std::set<size_t> active;
     for (const Signal *signal : engine.active)
-        active.push_back(static_cast<size_t>(signal - engine.data.signals.data()));
+        active.insert(static_cast<size_t>(signal - engine.data.signals.data()));
     Json last = nullptr;
     if (engine.last_connection && !engine.last_connection->tag_changes.empty())
         last = engine.last_connection->tag_changes.entries();
@@ -320,7 +321,8 @@ size_t count_states_by_copying(const GameData &data) {
 TEST(Check, CountsTheSameStatesAsCopyingWholeEngines) {
     // Crossroads has an act change that keeps a signal with id 64, a hijack without connections
     // that applies the last connection's tag changes again, tags that an interception creates,
-    // two variants of one path and more signals available than the field holds.
+    // two variants of one path, more signals available than the field holds, and states that
+    // differ only in the order in which their signals came on the field.
     for (const auto &[story, overlay] :
          {std::pair{HARBOUR, true}, std::pair{HARBOUR, false}, std::pair{DEAD_ENDS, true},
           std::pair{UNREACHABLE, true}, std::pair{CROSSROADS, true}}) {

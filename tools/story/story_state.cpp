@@ -379,6 +379,13 @@ void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &a
     after.game_over = engine_.game_over;
     after.queued_hijack =
         engine_.queued_hijack ? index_.signal_number(engine_.queued_hijack) : NONE;
+    // Only which signals are on offer changes what can happen next, not the order in which they
+    // came: the engine is handed them by signal index, so states differing only in that order
+    // are one state.
+    std::sort(engine_.active.begin(), engine_.active.end(),
+              [this](const Signal *a, const Signal *b) {
+                  return index_.signal_number(a) < index_.signal_number(b);
+              });
     after.active.clear();
     for (const Signal *signal : engine_.active)
         after.active.push_back(index_.signal_number(signal));

@@ -1,8 +1,8 @@
 // The story between two moves of the player, as the checker keeps millions of them: tags, path
 // ids, notes, achievements and mask bits turned into small numbers, packed into a key of a few
 // machine words, and written back into a running StoryEngine so that the engine itself makes
-// the next move. Notes and achievements are kept as sets: the order in which they were
-// collected changes nothing that can happen next.
+// the next move. Notes and achievements are kept as sets, and so are the signals on offer: the
+// order in which they were collected or came on the field changes nothing that can happen next.
 #pragma once
 
 #include "engine/story_engine.h"
@@ -37,7 +37,7 @@ struct StoryState {
     int64_t act_index = 0;
     bool game_over = false;
     uint32_t queued_hijack = NONE;   // signal index
-    std::vector<uint32_t> active;    // signal indexes, in active order
+    std::vector<uint32_t> active;    // signal indexes, ascending
     uint32_t last_connection = NONE; // connection class (see StoryIndex)
 
     bool operator==(const StoryState &other) const = default;
@@ -126,7 +126,7 @@ private:
 // A StoryEngine that takes packed states in and gives them out. Writing a state changes only
 // the engine fields that differ from the state it holds, so moving between neighbouring states
 // is cheap. The engine's notes and achievements are kept empty: after a move they hold what
-// that move collected.
+// that move collected. The engine's signals on offer are kept in signal index order.
 class EngineSeat {
 public:
     explicit EngineSeat(const StoryIndex &index);
