@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     const zanto::GameData &data = story();
     const std::filesystem::path file = folder().write(
         "savegame.json", std::string_view(reinterpret_cast<const char *>(bytes), size));
-    const zanto::SaveRead read = zanto::read_save_file(file);
+    const zanto::SaveRead read = zanto::read_save_file(file, data);
     if (!read.record) {
         check_refusal(read, file);
         return 0;
@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     const zanto::SaveRecord saved = engine.to_save();
     const std::string text = zanto::save_text(saved);
 
-    const zanto::SaveRead again = zanto::read_save_file(folder().write("savegame.json", text));
+    const zanto::SaveRead again =
+        zanto::read_save_file(folder().write("savegame.json", text), data);
     zanto::fuzz::require(again.record && *again.record == saved);
     zanto::fuzz::require(zanto::save_text(*again.record) == text);
     return 0;
