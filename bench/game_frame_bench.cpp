@@ -1,43 +1,22 @@
 // Whole frames of the game itself, update and draw with presentation, on the shipped story and
 // backgrounds: the busiest screens the game has, each with a status message showing.
-#include "fakes/recording_mixer.h"
-#include "fakes/recording_speech.h"
+#include "bench_game.h"
 #include "frame_bench.h"
-#include "game/zanto_game.h"
 
 namespace zanto::bench {
 namespace {
 
-// The game on a closed mixer, so sound calls cost what they cost without a device. It lives
-// until the process ends: taking SDL down under the other cases' canvas would break them.
 ZantoGame &bench_game() {
-    static ZantoGame *game = [] {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-        GameSetup setup;
-        setup.root = ZANTO_SOURCE_DATA_ROOT;
-        setup.save_file = std::filesystem::temp_directory_path() / "zanto-bench-save.json";
-        setup.open_mixer = [] { return std::make_unique<fakes::RecordingMixer>(false); };
-        setup.open_speech = [] { return std::make_unique<RecordingSpeech>(); };
-        setup.ticks = [] { return SDL_GetTicks64(); };
-        setup.sleep = [](uint32_t) {};
-        setup.key_held = [](SDL_Scancode) { return false; };
-        return new ZantoGame(std::move(setup));
-    }();
+    static ZantoGame *game =
+        make_bench_game([] { return SDL_GetTicks64(); }, "zanto-bench-save.json");
     return *game;
 }
 
 // Four signals of the shipped story on the field with the receiver on the first one.
 void four_signals_one_targeted(ZantoGame &game) {
-    game.engine.reset();
-    game.engine.queued_hijack = nullptr;
-    game.engine.active.clear();
-    for (const Signal &signal : game.data.signals)
-        if (!signal.hijack && game.engine.active.size() < ACTIVE_LIMIT)
-            game.engine.active.push_back(&signal);
-    game.node_positions.clear();
+    put_four_signals_on_field(game);
     const Point target = game.signal_position(*game.engine.active.front());
     game.player = {static_cast<double>(target.x), static_cast<double>(target.y)};
-    game.state = ScreenState::aether;
 }
 
 // The switchboard of the first signal with four connections on its ring, the second selected.

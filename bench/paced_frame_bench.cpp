@@ -1,10 +1,8 @@
 // Frames of the game as it runs at 60 frames per second: its clock moves a frame's time before
 // each frame, so the Aether's rings pulse as a player sees them and a still screen stays
 // still. 60 frames (one second of play) per case, on the shipped story and backgrounds.
-#include "fakes/recording_mixer.h"
-#include "fakes/recording_speech.h"
+#include "bench_game.h"
 #include "frame_bench.h"
-#include "game/zanto_game.h"
 
 namespace zanto::bench {
 namespace {
@@ -15,32 +13,15 @@ constexpr uint64_t FRAME_MS = 1000 / FRAMES_PER_SECOND;
 uint64_t game_clock_ms = 0;
 
 ZantoGame &paced_game() {
-    static ZantoGame *game = [] {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-        GameSetup setup;
-        setup.root = ZANTO_SOURCE_DATA_ROOT;
-        setup.save_file = std::filesystem::temp_directory_path() / "zanto-paced-bench-save.json";
-        setup.open_mixer = [] { return std::make_unique<fakes::RecordingMixer>(false); };
-        setup.open_speech = [] { return std::make_unique<RecordingSpeech>(); };
-        setup.ticks = [] { return game_clock_ms; };
-        setup.sleep = [](uint32_t) {};
-        setup.key_held = [](SDL_Scancode) { return false; };
-        return new ZantoGame(std::move(setup));
-    }();
+    static ZantoGame *game =
+        make_bench_game([] { return game_clock_ms; }, "zanto-paced-bench-save.json");
     return *game;
 }
 
 // Four signals of the shipped story on the field, the receiver between them.
 void four_signals(ZantoGame &game) {
-    game.engine.reset();
-    game.engine.queued_hijack = nullptr;
-    game.engine.active.clear();
-    for (const Signal &signal : game.data.signals)
-        if (!signal.hijack && game.engine.active.size() < ACTIVE_LIMIT)
-            game.engine.active.push_back(&signal);
-    game.node_positions.clear();
+    put_four_signals_on_field(game);
     game.player = {512.0, 300.0};
-    game.state = ScreenState::aether;
 }
 
 void main_menu(ZantoGame &game) {
