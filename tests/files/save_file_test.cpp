@@ -306,7 +306,6 @@ TEST_F(SaveGame, FolderThatCannotBeCreatedIsReported) {
     EXPECT_EQ(file_bytes(blocker), "plain file");
 }
 
-
 TEST_F(SaveGame, SaveThroughLinksReplacesTheirTargetAndKeepsTheLinks) {
     play_to_golden_state();
     const std::filesystem::path target = dir.write("synced/savegame.json", "old save");
