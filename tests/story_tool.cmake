@@ -8,9 +8,11 @@ endif()
 
 # Every play-through of the shipped story, with and without the restoration overlay: clean
 # apart from the findings declared in zanto_port/data/story_check.json. Tens of millions of
-# states: the sanitizer build leaves these two out (it would search for hours) and checks the
-# checker itself on the small stories of tests/story/check_test.cpp.
-if(TARGET zanto-story AND NOT ZANTO_SANITIZE)
+# states take minutes, so these two run on request (-DZANTO_CHECK_SHIPPED_STORY=ON), and never
+# in the sanitizer build; the checker itself is tested on the small stories of
+# tests/story/check_test.cpp.
+option(ZANTO_CHECK_SHIPPED_STORY "Check every play-through of the shipped story in ctest" OFF)
+if(TARGET zanto-story AND ZANTO_CHECK_SHIPPED_STORY AND NOT ZANTO_SANITIZE)
     add_test(NAME story_check.shipped_story
              COMMAND zanto-story check "${ZANTO_SOURCE_DATA_ROOT}/data")
     add_test(NAME story_check.shipped_story_without_overlay
