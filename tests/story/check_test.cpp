@@ -245,9 +245,9 @@ TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
 }
 
 // What can change what happens next, written out in full: tags that are not 0 (a missing tag
-// reads as 0), notes, achievements and the signals on offer as sets (the order in which signals
-// came on the field changes nothing), and of the last finished connection only its tag changes,
-// which a hijack without connections applies again.
+// reads as 0), the signals on offer as a set (the order in which signals came on the field
+// changes nothing), and of the last finished connection only its tag changes, which a hijack
+// without connections applies again. Notes and achievements are left out: no rule reads them.
 std::string state_text(const StoryEngine &engine) {
     std::map<std::string, int64_t> tags;
     for (const auto &[name, value] : engine.tags.entries())
@@ -259,17 +259,15 @@ std::string state_text(const StoryEngine &engine) {
     Json last = nullptr;
     if (engine.last_connection && !engine.last_connection->tag_changes.empty())
         last = engine.last_connection->tag_changes.entries();
-    const Json text = {engine.mask,
-                       tags,
-                       engine.consumed,
-                       std::set<std::string>(engine.notes.begin(), engine.notes.end()),
-                       std::set<int64_t>(engine.achievements.begin(), engine.achievements.end()),
-                       engine.act_index,
-                       engine.game_over,
-                       engine.queued_hijack ? engine.queued_hijack - engine.data.signals.data()
-                                            : -1,
-                       active,
-                       last};
+    const Json text = {
+        engine.mask,
+        tags,
+        engine.consumed,
+        engine.act_index,
+        engine.game_over,
+        engine.queued_hijack ? engine.queued_hijack - engine.data.signals.data() : -1,
+        active,
+        last};
     return text.dump();
 }
 

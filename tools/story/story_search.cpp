@@ -59,8 +59,6 @@ public:
         seen.hijack_started.assign(signals, false);
         seen.first_act.assign(signals, -1);
         seen.connection_offered.assign(index.connection_count(), false);
-        seen.notes = index.blank_state().notes;
-        seen.achievements = index.blank_state().achievements;
         seen.act_reached.assign(index.act_count() + 1, false);
         routes.assign((index.connection_count() + signals) * (signals + 1), 0);
     }
@@ -93,7 +91,12 @@ public:
             note(seen.stuck[parent_.act_index], Sighting{state, NONE});
     }
 
-    Exploration seen;            // what this thread saw; merged when the search ends
+    // What this thread saw; merged when the search ends.
+    const Exploration &sightings() {
+        seen.notes = seat_.collected_notes();
+        seen.achievements = seat_.collected_achievements();
+        return seen;
+    }
     std::vector<uint8_t> routes; // by (connection or hijack, target)
 
 private:
@@ -115,10 +118,6 @@ private:
         std::for_each(state.active.begin(), state.active.end(), mark);
         if (state.queued_hijack != NONE)
             mark(state.queued_hijack);
-        for (size_t word = 0; word < state.notes.size(); ++word)
-            seen.notes[word] |= state.notes[word];
-        for (size_t word = 0; word < state.achievements.size(); ++word)
-            seen.achievements[word] |= state.achievements[word];
         seen.act_reached[static_cast<size_t>(state.act_index)] = true;
     }
 
@@ -239,6 +238,7 @@ private:
         out_->insert(out_->end(), key_.begin(), key_.end());
     }
 
+    Exploration seen;
     const StoryIndex &index_;
     EngineSeat seat_;
     StoryState parent_, accepted_, broadcast_, previous_, child_;
@@ -327,7 +327,7 @@ const Exploration &StorySearch::run() {
 }
 
 void StorySearch::merge(Explorer &explorer) {
-    const Exploration &seen = explorer.seen;
+    const Exploration &seen = explorer.sightings();
     auto either = [](std::vector<bool> &into, const std::vector<bool> &from) {
         if (into.empty())
             into.assign(from.size(), false);

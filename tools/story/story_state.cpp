@@ -207,9 +207,8 @@ void StoryIndex::lay_out_key() {
     signal_bits_ = bits_for(data_.signals.size());
     class_bits_ = bits_for(class_connection_.size());
     act_bits_ = bits_for(data_.act_tags.size());
-    size_t bits = mask_bits_.size() + path_count() + note_keys_.size() +
-                  achievement_numbers_.size() + act_bits_ + 1 + signal_bits_ * (1 + ACTIVE_LIMIT) +
-                  class_bits_;
+    size_t bits = mask_bits_.size() + path_count() + act_bits_ + 1 +
+                  signal_bits_ * (1 + ACTIVE_LIMIT) + class_bits_;
     for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
         tag_bits_.push_back(tag_width(tag));
         bits += tag_bits_.back();
@@ -221,8 +220,6 @@ StoryState StoryIndex::blank_state() const {
     StoryState state;
     state.tags.assign(tag_count(), 0);
     state.consumed.assign(words_for(path_count()), 0);
-    state.notes.assign(words_for(note_keys_.size()), 0);
-    state.achievements.assign(words_for(achievement_numbers_.size()), 0);
     state.active.reserve(ACTIVE_LIMIT);
     return state;
 }
@@ -235,8 +232,6 @@ void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
     if ((state.mask & ~settable_mask_) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
     put_bits(cursor, state.consumed, path_count());
-    put_bits(cursor, state.notes, note_keys_.size());
-    put_bits(cursor, state.achievements, achievement_numbers_.size());
     cursor.put(static_cast<uint64_t>(state.act_index), act_bits_);
     cursor.put(state.game_over, 1);
     cursor.put(state.queued_hijack + 1, signal_bits_);
@@ -260,8 +255,6 @@ void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
         if (cursor.take(1))
             state.mask |= bit;
     take_bits(cursor, state.consumed, path_count());
-    take_bits(cursor, state.notes, note_keys_.size());
-    take_bits(cursor, state.achievements, achievement_numbers_.size());
     state.act_index = static_cast<int64_t>(cursor.take(act_bits_));
     state.game_over = cursor.take(1) != 0;
     state.queued_hijack = static_cast<uint32_t>(cursor.take(signal_bits_)) - 1;
@@ -300,7 +293,9 @@ uint32_t StoryIndex::achievement_number(int64_t number) const {
 }
 
 EngineSeat::EngineSeat(const StoryIndex &index)
-    : index_(index), engine_(index.data()), held_(index.blank_state()) {
+    : index_(index), engine_(index.data()), held_(index.blank_state()),
+      collected_notes_(words_for(index.note_keys().size()), 0),
+      collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
     // The engine starts a new story: take its state as the one it holds.
     StoryState fresh = index.blank_state();
     read(fresh, NONE, held_);
@@ -369,12 +364,10 @@ void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &a
     std::fill(after.consumed.begin(), after.consumed.end(), 0);
     for (const int64_t path_id : engine_.consumed)
         set_bit(after.consumed, index_.path_number(path_id));
-    after.notes = before.notes;
     for (const std::string &note : engine_.notes)
-        set_bit(after.notes, index_.note_number(note));
-    after.achievements = before.achievements;
+        set_bit(collected_notes_, index_.note_number(note));
     for (const int64_t number : engine_.achievements)
-        set_bit(after.achievements, index_.achievement_number(number));
+        set_bit(collected_achievements_, index_.achievement_number(number));
     after.act_index = engine_.act_index;
     after.game_over = engine_.game_over;
     after.queued_hijack =

@@ -1,8 +1,10 @@
 // The story between two moves of the player, as the checker keeps millions of them: tags, path
-// ids, notes, achievements and mask bits turned into small numbers, packed into a key of a few
-// machine words, and written back into a running StoryEngine so that the engine itself makes
-// the next move. Notes and achievements are kept as sets, and so are the signals on offer: the
-// order in which they were collected or came on the field changes nothing that can happen next.
+// ids and mask bits turned into small numbers, packed into a key of a few machine words, and
+// written back into a running StoryEngine so that the engine itself makes the next move. The
+// signals on offer are kept as a set: the order in which they came on the field changes nothing
+// that can happen next. Notes and achievements are not part of a state at all: no rule reads
+// them, so two play-throughs that differ only in what they collected have the same future, and
+// what every move collects is gathered story-wide instead.
 #pragma once
 
 #include "engine/story_engine.h"
@@ -14,7 +16,7 @@
 
 namespace zanto::story {
 
-// Bits kept in words: the consumed paths, the notes and the achievements of a state.
+// Bits kept in words: the consumed paths of a state, the notes and achievements collected.
 using BitWords = std::vector<uint64_t>;
 
 inline bool test_bit(const BitWords &bits, size_t index) {
@@ -32,8 +34,6 @@ struct StoryState {
     int64_t mask = 0;
     std::vector<int64_t> tags; // by tag number; a tag the table lacks is 0
     BitWords consumed;         // by path number
-    BitWords notes;            // by note number
-    BitWords achievements;     // by achievement number
     int64_t act_index = 0;
     bool game_over = false;
     uint32_t queued_hijack = NONE;   // signal index
@@ -125,8 +125,9 @@ private:
 
 // A StoryEngine that takes packed states in and gives them out. Writing a state changes only
 // the engine fields that differ from the state it holds, so moving between neighbouring states
-// is cheap. The engine's notes and achievements are kept empty: after a move they hold what
-// that move collected. The engine's signals on offer are kept in signal index order.
+// is cheap. The engine's notes and achievements are kept empty before each move, so that after
+// it they hold all that the move collected; the seat gathers them over every move it reads.
+// The engine's signals on offer are kept in signal index order.
 class EngineSeat {
 public:
     explicit EngineSeat(const StoryIndex &index);
@@ -134,10 +135,12 @@ public:
     StoryEngine &engine() { return engine_; }
     // Puts the state into the engine.
     void write(const StoryState &state);
-    // Reads the engine after a move made from `before`: its notes and achievements are those of
-    // `before` and whatever the move collected. `finished` is the connection that the move
-    // finished, or NONE.
+    // Reads the engine after a move made from `before` and gathers what the move collected.
+    // `finished` is the connection that the move finished, or NONE.
     void read(const StoryState &before, uint32_t finished, StoryState &after);
+    // The notes and achievements that the moves read so far collected, by their numbers.
+    const BitWords &collected_notes() const { return collected_notes_; }
+    const BitWords &collected_achievements() const { return collected_achievements_; }
 
 private:
     void write_tags(const std::vector<int64_t> &tags);
@@ -149,7 +152,8 @@ private:
 
     const StoryIndex &index_;
     StoryEngine engine_;
-    StoryState held_;                       // what the engine holds now (notes aside)
+    StoryState held_; // what the engine holds now
+    BitWords collected_notes_, collected_achievements_;
     std::vector<uint32_t> tag_at_position_; // tag number of each place in the tag table
 };
 
