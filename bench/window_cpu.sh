@@ -8,6 +8,8 @@
 #   e.g. bench/window_cpu.sh build/zanto 3 20 1024x576 1280x720
 # Environment passed on to the game (ZANTO_RENDERER, SDL_*) chooses its presentation path.
 # Needs Xvfb and xdotool (scripts/install-deps); SHOTS=DIR keeps a screenshot of each screen.
+# The game's cache folder is a scratch one, filled by an unmeasured first start as a player's is
+# after the first start; COLD=1 empties it before every run instead, to measure a first start.
 set -eu
 binary=$(realpath "${1:?usage: window_cpu.sh ZANTO_BINARY [RUNS] [SECONDS] [SIZE...]}")
 runs=${2:-3}
@@ -46,6 +48,19 @@ done
 DISPLAY=:$(head -n 1 "$scratch/display")
 export DISPLAY
 
+XDG_CACHE_HOME="$scratch/cache"
+export XDG_CACHE_HOME
+
+# Starts the game on a fresh copy of the save with four signals; sets game_pid.
+start_game() {
+    rm -rf "$scratch/save"
+    mkdir -p "$scratch/save/ZANTO Skelda Port"
+    cp "$(dirname "$0")/four_signals_save.json" "$scratch/save/ZANTO Skelda Port/savegame.json"
+    LOCALAPPDATA="$scratch/save" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        "$scratch/bin/zanto" 2>"$scratch/stderr" &
+    game_pid=$!
+}
+
 # Processor ticks (user + system) the process has used so far.
 cpu_ticks() {
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
@@ -68,17 +83,22 @@ shot() {
     [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/$1.png" || true
 }
 
+if [ -z "${COLD:-}" ]; then
+    start_game
+    timeout 30 xdotool search --sync --name ZANTO >/dev/null
+    sleep "$settle"
+    kill "$game_pid"
+    wait "$game_pid" || true
+    game_pid=""
+fi
+
 for size in $sizes; do
     width=${size%x*}
     height=${size#*x}
     run=1
     while [ "$run" -le "$runs" ]; do
-        rm -rf "$scratch/save"
-        mkdir -p "$scratch/save/ZANTO Skelda Port"
-        cp "$(dirname "$0")/four_signals_save.json" "$scratch/save/ZANTO Skelda Port/savegame.json"
-        LOCALAPPDATA="$scratch/save" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-            "$scratch/bin/zanto" 2>"$scratch/stderr" &
-        game_pid=$!
+        [ -n "${COLD:-}" ] && rm -rf "$XDG_CACHE_HOME"
+        start_game
         window=$(timeout 30 xdotool search --sync --name ZANTO | head -n 1)
         xdotool windowsize "$window" "$width" "$height"
         sleep "$settle"

@@ -74,6 +74,15 @@ public:
         return {};
     }
 
+    // What the open file is: which file was decoded, for the cache's copy of it.
+    struct stat status() const {
+        struct stat result {};
+        if (stream_) {
+            fstat(fileno(stream_), &result);
+        }
+        return result;
+    }
+
     // Decodes the PNG picture; null with SDL_image's reason when it cannot.
     SurfacePtr decode() {
         SDL_RWops *source = SDL_RWFromFP(stream_, SDL_FALSE);
@@ -118,8 +127,10 @@ std::optional<PictureSize> png_size(const unsigned char *bytes, std::size_t coun
 }
 
 Backgrounds::Backgrounds(const std::filesystem::path &folder, std::span<const char *const> names,
-                         Uint32 format, SDL_Point canvas_size, Report report)
-    : format_(format), canvas_size_(canvas_size), report_(std::move(report)) {
+                         Uint32 format, SDL_Point canvas_size, FittedPictureCache cache,
+                         Report report)
+    : format_(format), canvas_size_(canvas_size), cache_(std::move(cache)),
+      report_(std::move(report)) {
     for (const char *name : names) {
         std::filesystem::path file = folder / (std::string{name} + ".png");
         std::error_code unreadable;
@@ -140,37 +151,65 @@ const SDL_Surface *Backgrounds::get(std::string_view name) {
         return nullptr;
     }
     Picture &picture = found->second;
-    if (picture.state == State::waiting) {
-        load(picture);
+    if (!picture.image && picture.state != State::refused) {
+        bring_in(picture);
     }
+    let_go_of_others(picture);
     return picture.image.get();
 }
 
 bool Backgrounds::load_next() {
     for (auto &[name, picture] : pictures_) {
-        if (picture.state == State::waiting) {
-            load(picture);
-            return true;
+        if (picture.state != State::waiting) {
+            continue;
         }
+        if (cache_.holds(picture.file, format_, canvas_size_)) {
+            picture.state = State::on_disk;
+            continue;
+        }
+        decode(picture);
+        if (picture.state == State::on_disk) {
+            picture.image.reset();
+        }
+        return true;
     }
     return false;
 }
 
-void Backgrounds::load(Picture &picture) {
+void Backgrounds::bring_in(Picture &picture) {
+    picture.image = cache_.load(picture.file, format_, canvas_size_);
+    if (picture.image) {
+        picture.state = State::on_disk;
+        return;
+    }
+    decode(picture);
+}
+
+void Backgrounds::decode(Picture &picture) {
     // The file is checked again as it is opened: it may have changed since start-up.
     PictureFile file(picture.file);
     if (const std::string fault = file.check_header(); !fault.empty()) {
         return refuse(picture, fault);
     }
-    SurfacePtr decoded = file.decode();
-    if (!decoded) {
+    const struct stat decoded_from = file.status();
+    if (SurfacePtr decoded = file.decode()) {
+        picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
+    } else {
         return refuse(picture, std::string{"it cannot be decoded: "} + IMG_GetError());
     }
-    picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
     if (!picture.image) {
         return refuse(picture, std::string{"it cannot be fitted to the canvas: "} + SDL_GetError());
     }
-    picture.state = State::ready;
+    picture.state = cache_.store(picture.file, decoded_from, *picture.image) ? State::on_disk
+                                                                             : State::in_memory;
+}
+
+void Backgrounds::let_go_of_others(const Picture &shown) {
+    for (auto &[name, picture] : pictures_) {
+        if (&picture != &shown && picture.state == State::on_disk) {
+            picture.image.reset();
+        }
+    }
 }
 
 void Backgrounds::refuse(Picture &picture, const std::string &why) {

@@ -1,10 +1,13 @@
 // The four background pictures, fitted to the canvas. Start-up only looks at each file's header;
-// a picture is decoded when a screen first shows it, or earlier while the game has time to spare.
+// a picture is made ready when a screen first shows it, or earlier while the game has time to
+// spare, and a fitted copy is kept on disk so that later starts copy it instead of decoding it.
+// Only the picture on screen stays in memory, unless its copy could not be kept.
 // A file that is not a PNG picture, is far larger than the canvas or cannot be decoded is
 // refused with one message naming it, and the screens that use it are drawn dark.
 #pragma once
 
 #include "canvas/canvas_handles.h"
+#include "canvas/fitted_picture_cache.h"
 
 #include <SDL2/SDL.h>
 #include <filesystem>
@@ -36,31 +39,40 @@ public:
     using Report = std::function<void(const std::string &)>;
 
     // Looks at the files named name.png in folder, fitting pictures to width x height in the
-    // given pixel format. A file that is absent is skipped silently; one whose header is wrong
-    // is refused at once. report hears each refusal, once.
+    // given pixel format and keeping fitted copies in cache. A file that is absent is skipped
+    // silently; one whose header is wrong is refused at once. report hears each refusal, once.
     Backgrounds(const std::filesystem::path &folder, std::span<const char *const> names,
-                Uint32 format, SDL_Point canvas_size, Report report);
+                Uint32 format, SDL_Point canvas_size, FittedPictureCache cache, Report report);
 
-    // The named picture fitted to the canvas, decoded on first use; null when its file is
-    // absent or refused, or for a name that is not a background.
+    // The named picture fitted to the canvas, made ready on first use; null when its file is
+    // absent or refused, or for a name that is not a background. It stays valid until another
+    // picture is asked for.
     const SDL_Surface *get(std::string_view name);
-    // Decodes one picture that no screen has shown yet; false when none is left.
+    // Makes ready one picture that no screen has shown yet, decoding it when the cache has no
+    // copy; false when none is left.
     bool load_next();
 
 private:
-    enum class State { waiting, ready, refused };
+    // waiting: not looked at yet; on_disk: a fitted copy is in the cache, and in memory while
+    // shown; in_memory: decoded, and held since the cache could not keep it; refused: unusable.
+    enum class State { waiting, on_disk, in_memory, refused };
     struct Picture {
         std::filesystem::path file;
         State state = State::waiting;
-        SurfacePtr image; // when ready: canvas-sized, in the canvas's format
+        SurfacePtr image; // canvas-sized, in the canvas's format, while held
     };
 
-    void load(Picture &picture);
+    // Gives the picture its image: the cached copy when there is one, else the decoded file.
+    void bring_in(Picture &picture);
+    void decode(Picture &picture);
+    // Lets go of every picture but shown that the cache can give back.
+    void let_go_of_others(const Picture &shown);
     void refuse(Picture &picture, const std::string &why);
 
     std::map<std::string, Picture, std::less<>> pictures_; // by name; absent files have none
     Uint32 format_;                                        // the canvas's pixel format
     SDL_Point canvas_size_;                                // what every picture is fitted to
+    FittedPictureCache cache_;                             // fitted copies kept between starts
     Report report_;                                        // hears of refused files
 };
 

@@ -12,7 +12,7 @@ namespace zanto {
 namespace {
 
 // A busy screen renders about 0.5 MiB of lines, so this keeps the texts of the screens a
-// player moves between, while staying small beside the backgrounds' 9 MiB whatever the texts.
+// player moves between, while staying bounded whatever the texts.
 constexpr std::size_t TEXT_CACHE_BYTES = 4 * 1024 * 1024;
 // Far more paragraphs than any screen wraps (the help and log screens wrap a handful).
 constexpr std::size_t WRAP_CACHE_PARAGRAPHS = 64;
@@ -91,6 +91,11 @@ RendererPtr create_painter(SDL_Surface *canvas) {
     return painter;
 }
 
+// The fitted backgrounds are kept in the game's cache folder, beside the fonts' file.
+std::filesystem::path fitted_backgrounds_folder(const std::filesystem::path &font_cache) {
+    return font_cache.empty() ? std::filesystem::path{} : font_cache.parent_path() / "backgrounds";
+}
+
 } // namespace
 
 Presentation presentation_for(int window_width, int window_height) {
@@ -105,15 +110,17 @@ Presentation presentation_for(int window_width, int window_height) {
 }
 
 Canvas::Canvas(const std::filesystem::path &root, CanvasSetup setup)
-    : Canvas(root, setup.report, FontFinder(setup.font_cache)) {}
+    : Canvas(root, setup.report, FontFinder(setup.font_cache),
+             FittedPictureCache(fitted_backgrounds_folder(setup.font_cache))) {}
 
-Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts)
+Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts,
+               FittedPictureCache backgrounds)
     : screen_(open_window()), presenter_(screen_.get()),
       canvas_(create_surface(presenter_.canvas_format())), painter_(create_painter(canvas_.get())),
       font_(open_font(fonts, FONT)), small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
       backgrounds_(root / "assets" / "images", BACKGROUND_NAMES, canvas_->format->format,
-                   {WIDTH, HEIGHT}, std::move(report)),
+                   {WIDTH, HEIGHT}, std::move(backgrounds), std::move(report)),
       texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), shapes_(SHAPE_BYTES),
       imprints_(IMPRINT_BYTES) {
     fonts.remember();

@@ -53,6 +53,7 @@ Presentation presentation_for(int window_width, int window_height);
 // What a canvas is built with besides its data root.
 struct CanvasSetup {
     // Where the fonts chosen are remembered between starts; empty to look them up every time.
+    // The backgrounds fitted to the canvas are kept in a folder beside it.
     std::filesystem::path font_cache{};
     // Hears, once each, of background files refused; may be empty.
     std::function<void(const std::string &)> report = nullptr;
@@ -126,7 +127,8 @@ public:
     const SDL_Surface *image(std::string_view name) { return backgrounds_.get(name); }
 
 private:
-    Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts);
+    Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts,
+           FittedPictureCache backgrounds);
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
     // Records drawing the shape with its reference point at origin.
