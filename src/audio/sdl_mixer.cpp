@@ -57,6 +57,18 @@ SDL_RWops *open_sound_file(const std::string &path) {
     return file;
 }
 
+// SDL2_mixer converts a clip to the output's format inside the buffer it read the file into, and
+// keeps that buffer: a clip of 32-bit samples played as 16-bit ones leaves half of it unused for
+// as long as the clip is kept. Shrinking it to the samples gives that half back.
+void release_unused_samples(Mix_Chunk &chunk) {
+    if (chunk.allocated == 0 || chunk.alen == 0) {
+        return;
+    }
+    if (auto *samples = static_cast<Uint8 *>(SDL_realloc(chunk.abuf, chunk.alen))) {
+        chunk.abuf = samples;
+    }
+}
+
 Uint8 panning_level(double volume) {
     return static_cast<Uint8>(std::lround(std::clamp(volume, 0.0, 1.0) * FULL_PANNING));
 }
@@ -119,6 +131,7 @@ ClipHandle SdlMixer::decode(const std::string &path) {
     if (chunk == nullptr) {
         return nullptr;
     }
+    release_unused_samples(*chunk);
     return std::make_shared<SdlClip>(path, chunk);
 }
 
