@@ -23,7 +23,7 @@ namespace zanto {
 // One rule comparing a tag with a number or with another tag.
 struct Comparison {
     std::string origin;     // tag on the left; empty makes the rule pass
-    int64_t operation = 0;  // index into OPERATIONS; outside 0..5 the rule fails
+    int64_t operation = 0;  // see apply_operation; outside 0..5 the rule fails
     std::string target_tag; // tag on the right when not empty
     int64_t target_value = 0;
     Json extra = Json::object(); // keys the game does not read

@@ -28,9 +28,7 @@ bool StoryEngine::compare(const std::vector<Comparison> &rules) const {
             return true;
         const int64_t a = tags.get(rule.origin);
         const int64_t b = rule.target_tag.empty() ? rule.target_value : tags.get(rule.target_tag);
-        if (rule.operation < 0 || rule.operation >= static_cast<int64_t>(OPERATIONS.size()))
-            return false;
-        return OPERATIONS[static_cast<size_t>(rule.operation)](a, b);
+        return apply_operation(rule.operation, a, b);
     });
 }
 
@@ -48,8 +46,8 @@ void StoryEngine::refresh() {
     if (game_over || queued_hijack != nullptr)
         return;
     for (const Signal &signal : data.signals) {
-        if (consumed.count(signal.path_id) != 0 || is_active(signal.path_id) ||
-            !is_signal_available(signal))
+        if (!is_signal_available(signal) || consumed.count(signal.path_id) != 0 ||
+            is_active(signal.path_id))
             continue;
         if (signal.hijack) {
             queued_hijack = &signal;

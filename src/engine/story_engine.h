@@ -6,8 +6,6 @@
 #include "engine/content.h"
 #include "engine/save_record.h"
 
-#include <array>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,10 +16,26 @@ namespace zanto {
 // The most signals on offer at once, one per node slot of the field.
 inline constexpr size_t ACTIVE_LIMIT = 4;
 
-// The six rule operations by index: equal, >=, >, <=, <, not equal.
-inline const std::array<std::function<bool(int64_t, int64_t)>, 6> OPERATIONS = {
-    std::equal_to<int64_t>{},   std::greater_equal<int64_t>{}, std::greater<int64_t>{},
-    std::less_equal<int64_t>{}, std::less<int64_t>{},          std::not_equal_to<int64_t>{}};
+// Applies a rule operation by its index: 0 equal, 1 >=, 2 >, 3 <=, 4 <, 5 not equal; any other
+// index fails.
+inline bool apply_operation(int64_t operation, int64_t a, int64_t b) {
+    switch (operation) {
+    case 0:
+        return a == b;
+    case 1:
+        return a >= b;
+    case 2:
+        return a > b;
+    case 3:
+        return a <= b;
+    case 4:
+        return a < b;
+    case 5:
+        return a != b;
+    default:
+        return false;
+    }
+}
 
 // The signal number that stays on the field when the story passes an act.
 inline constexpr int64_t ACT_SURVIVOR_ID = 64;

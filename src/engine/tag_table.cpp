@@ -2,33 +2,66 @@
 
 #include "engine/readings.h"
 
+#include <algorithm>
+
 namespace zanto {
 
+namespace {
+
+// Tag names are short and most differ in length or early: comparing them in place is cheaper
+// than calling memcmp for every entry of the table.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t at = 0; at < a.size(); ++at)
+        if (a[at] != b[at])
+            return false;
+    return true;
+}
+
+} // namespace
+
+size_t TagTable::place(std::string_view name) const {
+    if (!index_.empty()) {
+        const auto found = index_.find(name);
+        return found == index_.end() ? entries_.size() : found->second;
+    }
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [name](const Entry &entry) {
+        return same_name(entry.first, name);
+    });
+    return static_cast<size_t>(found - entries_.begin());
+}
+
 int64_t TagTable::get(std::string_view name) const {
-    const auto found = index_.find(name);
-    return found == index_.end() ? 0 : entries_[found->second].second;
+    const size_t at = place(name);
+    return at == entries_.size() ? 0 : entries_[at].second;
 }
 
 bool TagTable::contains(std::string_view name) const {
-    return index_.count(name) != 0;
-}
-
-int64_t *TagTable::find(std::string_view name) {
-    const auto found = index_.find(name);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    return place(name) != entries_.size();
 }
 
 void TagTable::set(const std::string &name, int64_t value) {
-    if (int64_t *existing = find(name)) {
-        *existing = value;
+    const size_t at = place(name);
+    if (at != entries_.size()) {
+        entries_[at].second = value;
         return;
     }
-    index_.emplace(name, entries_.size());
     entries_.emplace_back(name, value);
+    if (entries_.size() > INDEXED_FROM) {
+        if (index_.empty())
+            for (size_t earlier = 0; earlier + 1 < entries_.size(); ++earlier)
+                index_.emplace(entries_[earlier].first, earlier);
+        index_.emplace(name, at);
+    }
 }
 
 void TagTable::add(const std::string &name, int64_t amount) {
-    set(name, wrapping_add(get(name), amount));
+    const size_t at = place(name);
+    if (at == entries_.size())
+        set(name, amount);
+    else
+        entries_[at].second = wrapping_add(entries_[at].second, amount);
 }
 
 } // namespace zanto

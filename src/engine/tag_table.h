@@ -1,5 +1,8 @@
 // The story's named counters. Tags keep the order in which they first appeared, because the
-// save file and the author's tools list them that way; a name never seen reads as 0.
+// save file and the author's tools list them that way; a name never seen reads as 0. A story
+// has a handful of tags and every connection carries a small table of changes that the engine
+// copies as the player connects, so small tables are searched in place and only a large one
+// (from a story with very many tags) keeps an index by name.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +41,15 @@ private:
         }
     };
 
-    int64_t *find(std::string_view name);
+    // Tables with more tags than this keep index_.
+    static constexpr size_t INDEXED_FROM = 16;
+
+    // The place of a tag in entries_, or entries_.size() when the table does not hold it.
+    size_t place(std::string_view name) const;
 
     std::vector<Entry> entries_; // tags in order of first appearance
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>
-        index_; // tag name to its place in entries_
+        index_; // tag name to its place in entries_, once the table is large
 };
 
 } // namespace zanto

@@ -7,6 +7,11 @@
 namespace zanto::story {
 namespace {
 
+// A value with the lowest `width` bits set.
+uint64_t ones(unsigned width) {
+    return width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+}
+
 // Writes and reads fields of a few bits one after another in a row of words.
 class BitCursor {
 public:
@@ -33,7 +38,7 @@ public:
         if (shift + width > 64)
             value |= words_[word + 1] << (64 - shift);
         offset_ += width;
-        return width == 64 ? value : value & ((uint64_t{1} << width) - 1);
+        return value & ones(width);
     }
 
 private:
@@ -98,9 +103,13 @@ StoryIndex::StoryIndex(const GameData &data) : data_(data) {
             settable |= connection.mask;
     }
     settable_mask_ = settable;
-    for (int bit = 0; bit < 64; ++bit)
-        if ((static_cast<uint64_t>(settable) >> bit) & 1)
-            mask_bits_.push_back(static_cast<int64_t>(uint64_t{1} << bit));
+    for (auto bits = static_cast<uint64_t>(settable); bits != 0;) {
+        const auto shift = static_cast<unsigned>(std::countr_zero(bits));
+        const auto width = static_cast<unsigned>(std::countr_one(bits >> shift));
+        mask_runs_.push_back(MaskRun{shift, width});
+        mask_bit_count_ += width;
+        bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
+    }
     lay_out_key();
 }
 
@@ -155,17 +164,17 @@ void StoryIndex::number_connections() {
         if (data_.signals[signal].connections.size() > 255)
             throw std::length_error("the checker takes at most 255 connections per signal");
         for (const Connection &connection : data_.signals[signal].connections) {
-            const auto number = static_cast<uint32_t>(connection_signal_.size());
             connection_signal_.push_back(signal);
             uint32_t klass = NONE;
             if (!connection.tag_changes.empty()) {
-                const auto same = std::find_if(
-                    class_connection_.begin(), class_connection_.end(), [&](uint32_t other) {
-                        return this->connection(other).tag_changes == connection.tag_changes;
-                    });
-                klass = static_cast<uint32_t>(same - class_connection_.begin());
-                if (same == class_connection_.end())
-                    class_connection_.push_back(number);
+                const auto same =
+                    std::find_if(class_representatives_.begin(), class_representatives_.end(),
+                                 [&](const Connection &other) {
+                                     return other.tag_changes == connection.tag_changes;
+                                 });
+                klass = static_cast<uint32_t>(same - class_representatives_.begin());
+                if (same == class_representatives_.end())
+                    class_representatives_.emplace_back().tag_changes = connection.tag_changes;
             }
             connection_class_.push_back(klass);
         }
@@ -178,7 +187,7 @@ const Connection &StoryIndex::connection(uint32_t number) const {
 }
 
 const Connection &StoryIndex::class_representative(uint32_t klass) const {
-    return connection(class_connection_[klass]);
+    return class_representatives_[klass];
 }
 
 unsigned StoryIndex::tag_width(uint32_t tag) const {
@@ -205,9 +214,9 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
 
 void StoryIndex::lay_out_key() {
     signal_bits_ = bits_for(data_.signals.size());
-    class_bits_ = bits_for(class_connection_.size());
+    class_bits_ = bits_for(class_representatives_.size());
     act_bits_ = bits_for(data_.act_tags.size());
-    size_t bits = mask_bits_.size() + path_count() + act_bits_ + 1 +
+    size_t bits = mask_bit_count_ + path_count() + act_bits_ + 1 +
                   signal_bits_ * (1 + ACTIVE_LIMIT) + class_bits_;
     for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
         tag_bits_.push_back(tag_width(tag));
@@ -227,8 +236,8 @@ StoryState StoryIndex::blank_state() const {
 void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
     std::fill(key, key + key_words_, 0);
     BitCursor cursor(key);
-    for (const int64_t bit : mask_bits_)
-        cursor.put((state.mask & bit) != 0, 1);
+    for (const MaskRun &run : mask_runs_)
+        cursor.put((static_cast<uint64_t>(state.mask) >> run.shift) & ones(run.width), run.width);
     if ((state.mask & ~settable_mask_) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
     put_bits(cursor, state.consumed, path_count());
@@ -250,10 +259,10 @@ void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
 
 void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
     BitCursor cursor(key);
-    state.mask = 0;
-    for (const int64_t bit : mask_bits_)
-        if (cursor.take(1))
-            state.mask |= bit;
+    uint64_t mask = 0;
+    for (const MaskRun &run : mask_runs_)
+        mask |= cursor.take(run.width) << run.shift;
+    state.mask = static_cast<int64_t>(mask);
     take_bits(cursor, state.consumed, path_count());
     state.act_index = static_cast<int64_t>(cursor.take(act_bits_));
     state.game_over = cursor.take(1) != 0;
@@ -331,15 +340,15 @@ void EngineSeat::write_tags(const std::vector<int64_t> &tags) {
 }
 
 void EngineSeat::write_consumed(const BitWords &consumed) {
-    for (uint32_t path = 0; path < index_.path_count(); ++path) {
-        const bool wanted = test_bit(consumed, path);
-        if (wanted == test_bit(held_.consumed, path))
-            continue;
-        if (wanted)
-            engine_.consumed.insert(index_.path_id(path));
-        else
-            engine_.consumed.erase(index_.path_id(path));
-    }
+    for (size_t word = 0; word < consumed.size(); ++word)
+        for (uint64_t changed = consumed[word] ^ held_.consumed[word]; changed != 0;
+             changed &= changed - 1) {
+            const auto path = static_cast<uint32_t>(word * 64 + std::countr_zero(changed));
+            if (test_bit(consumed, path))
+                engine_.consumed.insert(index_.path_id(path));
+            else
+                engine_.consumed.erase(index_.path_id(path));
+        }
     held_.consumed = consumed;
 }
 
@@ -351,8 +360,12 @@ void EngineSeat::write_active(const std::vector<uint32_t> &active) {
 }
 
 void EngineSeat::write_last_connection(uint32_t klass) {
+    // The engine reads only the tag changes of its last connection: when it holds one already,
+    // changing those is enough, and costs no copy of a whole connection.
     if (klass == NONE)
         engine_.last_connection.reset();
+    else if (engine_.last_connection)
+        engine_.last_connection->tag_changes = index_.class_representative(klass).tag_changes;
     else
         engine_.last_connection = index_.class_representative(klass);
     held_.last_connection = klass;
@@ -402,20 +415,9 @@ void EngineSeat::read_tags(std::vector<int64_t> &tags) {
 }
 
 uint32_t EngineSeat::read_last_connection(uint32_t before, uint32_t finished) const {
-    if (!engine_.last_connection || engine_.last_connection->tag_changes.empty())
-        return NONE;
-    const TagTable &changes = engine_.last_connection->tag_changes;
-    auto holds = [&](uint32_t klass) {
-        return klass != NONE && index_.class_representative(klass).tag_changes == changes;
-    };
-    if (finished != NONE && holds(index_.connection_class(finished)))
-        return index_.connection_class(finished);
-    if (holds(before))
-        return before;
-    for (uint32_t connection = 0; connection < index_.connection_count(); ++connection)
-        if (holds(index_.connection_class(connection)))
-            return index_.connection_class(connection);
-    throw std::logic_error("the engine's last connection is none of the story's");
+    // The engine remembers the connection that a move finished; any other move keeps the one it
+    // held.
+    return finished != NONE ? index_.connection_class(finished) : before;
 }
 
 } // namespace zanto::story

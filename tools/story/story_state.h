@@ -73,7 +73,8 @@ public:
     // connections applies the last connection's tag changes once more, and nothing else of it,
     // so connections with equal tag changes share a class; none (NONE) for no tag changes.
     uint32_t connection_class(uint32_t connection) const { return connection_class_[connection]; }
-    // A stored connection of the class, to hand to the engine as its last connection.
+    // A connection holding only the class's tag changes, to hand to the engine as its last
+    // connection: the engine reads nothing else of it, and it is cheap to copy.
     const Connection &class_representative(uint32_t klass) const;
 
     // Words of a packed state.
@@ -110,12 +111,17 @@ private:
     std::unordered_map<std::string, uint32_t> note_numbers_;
     std::vector<int64_t> achievement_numbers_;
     std::unordered_map<int64_t, uint32_t> achievement_index_;
-    std::vector<uint32_t> first_connection_;  // by signal
-    std::vector<uint32_t> connection_signal_; // by connection
-    std::vector<uint32_t> connection_class_;  // by connection
-    std::vector<uint32_t> class_connection_;  // a connection of each class
-    int64_t settable_mask_ = 0;               // every mask bit the story can ever set
-    std::vector<int64_t> mask_bits_;          // the same bits one by one
+    std::vector<uint32_t> first_connection_;        // by signal
+    std::vector<uint32_t> connection_signal_;       // by connection
+    std::vector<uint32_t> connection_class_;        // by connection
+    std::vector<Connection> class_representatives_; // by class
+    // The mask bits the story can ever set, as runs of neighbouring bits.
+    struct MaskRun {
+        unsigned shift, width;
+    };
+    int64_t settable_mask_ = 0;
+    std::vector<MaskRun> mask_runs_;
+    size_t mask_bit_count_ = 0;
 
     // Packed layout: field widths in bits.
     unsigned signal_bits_ = 0, class_bits_ = 0, act_bits_ = 0;
