@@ -169,7 +169,7 @@ bool Backgrounds::load_next() {
         }
         decode(picture);
         if (picture.state == State::on_disk) {
-            picture.image.reset();
+            picture.image = {};
         }
         return true;
     }
@@ -193,28 +193,29 @@ void Backgrounds::decode(Picture &picture) {
     }
     const struct stat decoded_from = file.status();
     if (SurfacePtr decoded = file.decode()) {
-        picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
+        picture.image = FittedPicture(fit_to_canvas(decoded.get(), format_, canvas_size_));
     } else {
         return refuse(picture, std::string{"it cannot be decoded: "} + IMG_GetError());
     }
     if (!picture.image) {
         return refuse(picture, std::string{"it cannot be fitted to the canvas: "} + SDL_GetError());
     }
-    picture.state = cache_.store(picture.file, decoded_from, *picture.image) ? State::on_disk
-                                                                             : State::in_memory;
+    picture.state = cache_.store(picture.file, decoded_from, *picture.image.get())
+                        ? State::on_disk
+                        : State::in_memory;
 }
 
 void Backgrounds::let_go_of_others(const Picture &shown) {
     for (auto &[name, picture] : pictures_) {
         if (&picture != &shown && picture.state == State::on_disk) {
-            picture.image.reset();
+            picture.image = {};
         }
     }
 }
 
 void Backgrounds::refuse(Picture &picture, const std::string &why) {
     picture.state = State::refused;
-    picture.image.reset();
+    picture.image = {};
     if (report_) {
         report_("The background " + picture.file.string() + " is refused: " + why + DARK_SCREENS);
     }

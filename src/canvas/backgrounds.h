@@ -59,7 +59,7 @@ private:
     struct Picture {
         std::filesystem::path file;
         State state = State::waiting;
-        SurfacePtr image; // canvas-sized, in the canvas's format, while held
+        FittedPicture image; // canvas-sized, in the canvas's format, while held
     };
 
     // Gives the picture its image: the cached copy when there is one, else the decoded file.

@@ -5,8 +5,10 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace zanto {
@@ -148,23 +150,59 @@ std::filesystem::path FittedPictureCache::copy_of(const std::filesystem::path &s
     return folder_ / name.str();
 }
 
-SurfacePtr FittedPictureCache::load(const std::filesystem::path &source, Uint32 format,
-                                    SDL_Point size) const {
+FittedPicture::FittedPicture(void *mapping, std::size_t length, SurfacePtr surface)
+    : mapping_(mapping), length_(length), surface_(std::move(surface)) {}
+
+FittedPicture::FittedPicture(FittedPicture &&other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)), length_(std::exchange(other.length_, 0)),
+      surface_(std::move(other.surface_)) {}
+
+FittedPicture &FittedPicture::operator=(FittedPicture &&other) noexcept {
+    if (this != &other) {
+        release();
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        surface_ = std::move(other.surface_);
+    }
+    return *this;
+}
+
+FittedPicture::~FittedPicture() {
+    release();
+}
+
+void FittedPicture::release() {
+    surface_.reset(); // before the pixels it points into go
+    if (mapping_) {
+        ::munmap(mapping_, length_);
+        mapping_ = nullptr;
+    }
+}
+
+// Copies are only ever replaced by renaming a whole new file over them, never rewritten in
+// place, so a mapped copy keeps all its pages for as long as the game shows it.
+FittedPicture FittedPictureCache::load(const std::filesystem::path &source, Uint32 format,
+                                       SDL_Point size) const {
     Descriptor file = open_matching(copy_of(source), source, format, size);
-    if (!file.open()) {
-        return nullptr;
+    struct stat status {};
+    if (!file.open() || ::fstat(file.get(), &status) != 0) {
+        return {};
     }
-    SurfacePtr picture{SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, format)};
-    if (!picture) {
-        return nullptr;
+    const auto length = static_cast<std::size_t>(status.st_size);
+    void *mapping = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    if (mapping == MAP_FAILED) {
+        return {};
     }
-    SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_NONE);
-    for (int y = 0; y < size.y; ++y) {
-        if (!read_exactly(file.get(), row_of(*picture, y), row_bytes(size))) {
-            return nullptr;
-        }
+    const std::size_t header_bytes = length - row_bytes(size) * static_cast<std::size_t>(size.y);
+    SurfacePtr surface{
+        SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char *>(mapping) + header_bytes, size.x,
+                                           size.y, 32, static_cast<int>(row_bytes(size)), format)};
+    if (!surface) {
+        ::munmap(mapping, length);
+        return {};
     }
-    return picture;
+    SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_NONE);
+    return FittedPicture(mapping, length, std::move(surface));
 }
 
 bool FittedPictureCache::holds(const std::filesystem::path &source, Uint32 format,
