@@ -290,15 +290,21 @@ const Exploration &StorySearch::run() {
     std::vector<uint64_t> root(index_.key_words());
     index_.pack(explorers_[0]->fresh_state(), root.data());
     visited_.insert(root.data(), NONE, NONE);
-    std::vector<std::vector<uint64_t>> outputs;
-    for (size_t head = 0; head < visited_.size() && result_.complete;) {
+    // Two sets of outputs: one thread numbers the children of one batch while the others, and
+    // then it too, expand the next.
+    std::vector<std::vector<uint64_t>> outputs[2];
+    size_t pending_chunks = 0; // chunks of the other set still to be numbered
+    for (size_t head = 0, turn = 0; result_.complete; turn ^= 1) {
         const size_t end = std::min(visited_.size(), head + BATCH);
+        if (head == end && pending_chunks == 0)
+            break;
+        std::vector<std::vector<uint64_t>> &expanded = outputs[turn];
         const size_t chunks = (end - head + CHUNK - 1) / CHUNK;
-        outputs.resize(std::max(outputs.size(), chunks));
+        expanded.resize(std::max(expanded.size(), chunks));
         std::atomic<size_t> next_chunk{0};
         auto work = [&](Explorer &explorer) {
             for (size_t chunk; (chunk = next_chunk++) < chunks;) {
-                std::vector<uint64_t> &out = outputs[chunk];
+                std::vector<uint64_t> &out = expanded[chunk];
                 out.clear();
                 const size_t first = head + chunk * CHUNK;
                 for (size_t state = first; state < std::min(end, first + CHUNK); ++state)
@@ -306,15 +312,16 @@ const Exploration &StorySearch::run() {
                                     visited_.key(static_cast<uint32_t>(state)), out);
             }
         };
-        const size_t helpers = std::min(explorers_.size(), chunks) - 1;
+        const size_t helpers = std::min(explorers_.size() - 1, chunks);
         std::vector<std::thread> threads;
         for (size_t helper = 1; helper <= helpers; ++helper)
             threads.emplace_back(work, std::ref(*explorers_[helper]));
+        for (size_t chunk = 0; chunk < pending_chunks; ++chunk)
+            insert_children(outputs[turn ^ 1][chunk]);
         work(*explorers_[0]);
         for (std::thread &thread : threads)
             thread.join();
-        for (size_t chunk = 0; chunk < chunks; ++chunk)
-            insert_children(outputs[chunk]);
+        pending_chunks = chunks;
         head = end;
     }
     for (const auto &explorer : explorers_)

@@ -12,7 +12,13 @@ constexpr size_t FIRST_TABLE = 1024;
 
 } // namespace
 
-VisitedStates::VisitedStates(size_t key_words) : key_words_(key_words), table_(FIRST_TABLE, 0) {}
+VisitedStates::VisitedStates(size_t key_words) : key_words_(key_words), table_(FIRST_TABLE, 0) {
+    // Room for the block pointers of every state that can be numbered, so that adding a block
+    // never moves them while other threads read keys.
+    constexpr size_t MOST_BLOCKS = (size_t{UINT32_MAX} + BLOCK - 1) / BLOCK;
+    keys_.reserve(MOST_BLOCKS);
+    links_.reserve(MOST_BLOCKS);
+}
 
 uint64_t VisitedStates::hash(const uint64_t *key) const {
     uint64_t h = 0x9E3779B97F4A7C15ull;

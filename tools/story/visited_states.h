@@ -1,6 +1,7 @@
 // Every story state the checker has reached, once each: packed keys kept one after another in
 // fixed-size blocks, a hash set of their numbers, and for each state the state and move it was
-// first reached from, which give the shortest way to it.
+// first reached from, which give the shortest way to it. One thread adds states; others may
+// read the keys of states already added meanwhile, since stored keys never move.
 #pragma once
 
 #include <cstdint>
