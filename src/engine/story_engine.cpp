@@ -46,8 +46,9 @@ void StoryEngine::refresh() {
     if (game_over || queued_hijack != nullptr)
         return;
     for (const Signal &signal : data.signals) {
-        if (!is_signal_available(signal) || consumed.count(signal.path_id) != 0 ||
-            is_active(signal.path_id))
+        // The cheapest tests first: most signals still wait for mask bits or are used up.
+        if ((signal.asa_mask & mask) != signal.asa_mask || consumed.count(signal.path_id) != 0 ||
+            is_active(signal.path_id) || !compare(signal.comparisons))
             continue;
         if (signal.hijack) {
             queued_hijack = &signal;
