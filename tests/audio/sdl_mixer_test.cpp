@@ -85,13 +85,19 @@ std::string make_tone(const TempFolder &folder, const std::string &name, double 
     return path;
 }
 
-// The same tone as an MP3 file, encoded by sox.
-std::string make_mp3_tone(const TempFolder &folder, const std::string &name, double seconds) {
+// The same tone made by sox, in the file type its name gives, with extra options for sox
+// (channels, sample encoding).
+std::string make_sox_tone(const TempFolder &folder, const std::string &name, double seconds,
+                          const std::string &options = "-c 1") {
     const std::string path = folder.file(name);
-    const std::string command = "sox -q -n -r 44100 -c 1 '" + path + "' synth " +
+    const std::string command = "sox -q -n -r 44100 " + options + " '" + path + "' synth " +
                                 std::to_string(seconds) + " sine 440 vol 0.5";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
+}
+
+std::string make_mp3_tone(const TempFolder &folder, const std::string &name, double seconds) {
+    return make_sox_tone(folder, name, seconds);
 }
 
 // Waits until the condition holds; false when it never did within the limit.
@@ -244,6 +250,27 @@ TEST_F(Decoding, ReadsMp3AndWavAndFailsQuietlyOnAnythingElse) {
     EXPECT_EQ(mp3->source(), folder.file("tone.mp3"));
     EXPECT_EQ(mixer->decode(not_audio), nullptr);
     EXPECT_EQ(mixer->decode(folder.file("absent.wav")), nullptr);
+}
+
+// The shipped clips hold 32-bit float samples, which the mixer keeps as 16-bit ones in a
+// buffer of their own size: such a clip still plays whole, as loud as the same tone stored as
+// 16-bit samples.
+TEST_F(Decoding, FloatClipsPlayWholeAndAsLoudAsSixteenBitOnes) {
+    std::vector<double> energies;
+    for (const char *encoding : {"-e floating-point -b 32", "-e signed-integer -b 16"}) {
+        SCOPED_TRACE(encoding);
+        const ClipHandle clip =
+            mixer->decode(make_sox_tone(folder, "tone.wav", 0.3, std::string{"-c 2 "} + encoding));
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(mixer->play(2, clip, false));
+        ASSERT_TRUE(wait_for([&] { return !mixer->is_playing(2); }));
+        const StereoEnergy energy = close_and_measure();
+        EXPECT_NEAR(energy.left / energy.right, 1.0, 1e-6);
+        energies.push_back(energy.left);
+        mixer.emplace();
+    }
+    ASSERT_GT(energies[1], 0.0);
+    EXPECT_NEAR(energies[0] / energies[1], 1.0, 0.01);
 }
 
 using MusicStream = DiskAudio;
