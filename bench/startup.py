@@ -5,8 +5,8 @@ to the end of `--smoke-test`, on SDL's dummy drivers.
 The first frame is seen by startup_probe.c, preloaded into the game: it notes the moment the
 game hands its first frame to the window and ends the process there. Runs of every binary and
 both measures are interleaved, so a machine that gets busier slows them all alike. Each binary
-starts once unmeasured first (warm file cache, fonts and fitted backgrounds cached); every run shares one
-scratch cache folder and leaves the player's own alone.
+starts once unmeasured first (warm file cache, fonts and fitted backgrounds cached); every run
+shares one scratch cache folder and leaves the player's own alone.
 
 Usage: bench/startup.py [--runs N] [BINARY ...]     (default: build/zanto)
 """
