@@ -21,6 +21,7 @@ bool StoryEngine::is_connection_eligible(const Connection &connection) const {
 
 std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
     std::vector<Connection> eligible;
+    eligible.reserve(signal.connections.size());
     for (const Connection &connection : signal.connections) {
         if (!is_connection_eligible(connection))
             continue;

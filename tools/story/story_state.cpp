@@ -360,13 +360,14 @@ void EngineSeat::write_active(const std::vector<uint32_t> &active) {
 }
 
 void EngineSeat::write_last_connection(uint32_t klass) {
-    // The engine reads only the tag changes of its last connection: when it holds one already,
-    // changing those is enough, and costs no copy of a whole connection.
-    if (klass == NONE)
-        engine_.last_connection.reset();
-    else if (engine_.last_connection)
-        engine_.last_connection->tag_changes = index_.class_representative(klass).tag_changes;
-    else
+    // The engine reads only the tag changes of its last connection, and one without any is the
+    // same to it as none: when it holds one already, changing its tag changes is enough, and
+    // keeps its storage for the next connection the engine copies in.
+    const TagTable none;
+    const TagTable &changes = klass == NONE ? none : index_.class_representative(klass).tag_changes;
+    if (engine_.last_connection)
+        engine_.last_connection->tag_changes = changes;
+    else if (klass != NONE)
         engine_.last_connection = index_.class_representative(klass);
     held_.last_connection = klass;
 }
