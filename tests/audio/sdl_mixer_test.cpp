@@ -265,7 +265,7 @@ TEST_F(Decoding, FloatClipsPlayWholeAndAsLoudAsSixteenBitOnes) {
         ASSERT_TRUE(mixer->play(2, clip, false));
         ASSERT_TRUE(wait_for([&] { return !mixer->is_playing(2); }));
         const StereoEnergy energy = close_and_measure();
-        EXPECT_NEAR(energy.left / energy.right, 1.0, 1e-6);
+        EXPECT_NEAR(energy.left / energy.right, 1.0, 1e-3) << "sox dithers each side on its own";
         energies.push_back(energy.left);
         mixer.emplace();
     }
