@@ -14,9 +14,11 @@
 namespace zanto {
 namespace {
 
-// A copy is this header, then the pixels row after row with no padding.
-constexpr std::string_view FORMAT_LINE = "zanto fitted picture 1\n";
+// A copy is this header, padded so that the pixels start on an aligned address when the copy
+// is mapped, then the pixels row after row with no padding.
+constexpr std::string_view FORMAT_LINE = "zanto fitted picture 2\n";
 constexpr std::size_t BYTES_PER_PIXEL = 4;
+constexpr std::size_t PIXELS_ALIGNMENT = 64;
 
 // An open file descriptor, closed when it goes out of scope.
 class Descriptor {
@@ -56,7 +58,10 @@ std::string header_for(const std::filesystem::path &source, const struct stat &s
          << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec
          << '.' << status.st_ctim.tv_nsec << ' ' << size.x << 'x' << size.y << ' ' << format
          << '\n';
-    return text.str();
+    std::string header = text.str();
+    header.resize((header.size() + PIXELS_ALIGNMENT - 1) / PIXELS_ALIGNMENT * PIXELS_ALIGNMENT,
+                  '\n');
+    return header;
 }
 
 std::size_t row_bytes(SDL_Point size) {

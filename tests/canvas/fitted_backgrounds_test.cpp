@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -89,6 +90,8 @@ TEST_F(FittedBackgrounds, LaterStartsShowTheKeptCopyWithoutDecoding) {
     forge_copy(MENU, GREEN);
     Backgrounds next = start();
     EXPECT_EQ(shown(next, MENU), std::pair(rgb(GREEN), FITTED));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next.get(MENU)->pixels) % alignof(Uint32), 0u)
+        << "SDL reads the pixels as whole 32-bit words";
     EXPECT_FALSE(next.load_next()) << "every picture has a copy: nothing is left to decode";
     EXPECT_EQ(shown(next, BLUE), std::pair(rgb(RED), FITTED));
     EXPECT_THAT(faults_, IsEmpty());
