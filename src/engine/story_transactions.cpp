@@ -25,10 +25,9 @@ std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) 
     for (const Connection &connection : signal.connections) {
         if (!is_connection_eligible(connection))
             continue;
-        Connection copy = connection;
+        Connection &copy = eligible.emplace_back(connection);
         if (signal.hijack)
             copy.mask |= signal.generated_mask;
-        eligible.push_back(std::move(copy));
     }
     return eligible;
 }
