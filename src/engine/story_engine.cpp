@@ -33,7 +33,11 @@ bool StoryEngine::compare(const std::vector<Comparison> &rules) const {
 }
 
 bool StoryEngine::is_signal_available(const Signal &signal) const {
-    return (signal.asa_mask & mask) == signal.asa_mask && compare(signal.comparisons);
+    return has_mask_bits(signal) && compare(signal.comparisons);
+}
+
+bool StoryEngine::has_mask_bits(const Signal &signal) const {
+    return (signal.asa_mask & mask) == signal.asa_mask;
 }
 
 bool StoryEngine::is_active(int64_t path_id) const {
@@ -47,8 +51,8 @@ void StoryEngine::refresh() {
         return;
     for (const Signal &signal : data.signals) {
         // The cheapest tests first: most signals still wait for mask bits or are used up.
-        if ((signal.asa_mask & mask) != signal.asa_mask || consumed.count(signal.path_id) != 0 ||
-            is_active(signal.path_id) || !compare(signal.comparisons))
+        if (!has_mask_bits(signal) || consumed.count(signal.path_id) != 0 ||
+            is_active(signal.path_id) || !is_signal_available(signal))
             continue;
         if (signal.hijack) {
             queued_hijack = &signal;

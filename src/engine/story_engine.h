@@ -138,6 +138,8 @@ public:
 private:
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
+    // Whether a signal's mask bits are all set.
+    bool has_mask_bits(const Signal &signal) const;
     // Adds a table of tag changes times a multiplier.
     void add_tag_changes(const TagTable &changes, int64_t multiplier);
     // Appends a note and achievement numbers that are not collected yet.
