@@ -1,7 +1,9 @@
 // The story as data: the records read from the content files, the loader that validates them
 // while reading, the restoration overlay, and the media manifest with its audio resolver.
 // Records are plain data; once loaded nothing changes them, and keys the game does not know
-// are kept in `extra` so that tools can hand them back untouched.
+// are kept in `extra` so that tools can hand them back untouched: an object of those keys, or
+// null when there are none (the engine copies connections as the player connects, and a null
+// costs nothing to copy).
 #pragma once
 
 #include "engine/json_fields.h"
@@ -26,7 +28,7 @@ struct Comparison {
     int64_t operation = 0;  // see apply_operation; outside 0..5 the rule fails
     std::string target_tag; // tag on the right when not empty
     int64_t target_value = 0;
-    Json extra = Json::object(); // keys the game does not read
+    Json extra; // keys the game does not read
 };
 
 // A switchboard destination of a signal.
@@ -46,7 +48,7 @@ struct Connection {
     std::optional<bool> restored;
     std::optional<bool> restoration_companion;
     std::optional<std::string> restoration_reason;
-    Json extra = Json::object();
+    Json extra;
 };
 
 // A transmission on the Aether field, or a radio hijack.
@@ -65,7 +67,7 @@ struct Signal {
     std::string soundtrack;
     std::string note; // empty: no note
     std::vector<int64_t> achievements;
-    Json extra = Json::object();
+    Json extra;
 };
 
 // The whole story: game_data.json, with the overlay applied when it was asked for.
@@ -76,8 +78,8 @@ struct GameData {
     std::vector<int64_t> act_tags;
     std::vector<std::pair<std::string, std::string>> notes; // note key to log text, file order
     std::vector<std::string> achievement_names;
-    Json manager_extra = Json::object(); // keys of `manager` besides initial_mask
-    Json extra = Json::object();
+    Json manager_extra; // keys of `manager` besides initial_mask
+    Json extra;
 
     // The log text of a note key, or nothing when the story has none.
     const std::string *note_text(std::string_view key) const;

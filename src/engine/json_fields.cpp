@@ -141,11 +141,14 @@ std::vector<std::string> JsonFields::texts(const char *key) {
 }
 
 Json JsonFields::extra() const {
-    Json rest = Json::object();
-    auto &members = rest.get_ref<Json::object_t &>();
+    Json rest;
     for (const auto &[key, value] : object_.items())
-        if (read_.count(key) == 0)
-            members.emplace_back(key, value); // keys are unique: no search for an earlier one
+        if (read_.count(key) == 0) {
+            if (rest.is_null())
+                rest = Json::object();
+            // Keys are unique: no search for an earlier one.
+            rest.get_ref<Json::object_t &>().emplace_back(key, value);
+        }
     return rest;
 }
 

@@ -66,7 +66,8 @@ public:
     std::vector<int64_t> masks(const char *key);
     std::vector<std::string> texts(const char *key);
 
-    // The members that no reader asked for, kept as they were.
+    // The members that no reader asked for, kept as they were; null when there are none, so
+    // that records without unknown keys copy their `extra` for free.
     Json extra() const;
     // The file named in messages.
     const std::filesystem::path &file() const { return file_; }

@@ -49,7 +49,7 @@ std::optional<std::string> save_misfit(const SaveRecord &record, const GameData 
 }
 
 SaveRecord StoryEngine::to_save() const {
-    return SaveRecord{mask, tags, consumed, notes, achievements, act_index, game_over};
+    return SaveRecord{mask, tags, consumed.to_set(), notes, achievements, act_index, game_over};
 }
 
 void StoryEngine::load_save(const SaveRecord &payload) {
@@ -57,7 +57,7 @@ void StoryEngine::load_save(const SaveRecord &payload) {
     tags = data.initial_tags;
     for (const auto &[name, value] : payload.tags.entries())
         tags.set(name, value);
-    consumed = payload.consumed;
+    consumed = PathSet(payload.consumed);
     notes = payload.notes;
     achievements = payload.achievements;
     act_index = payload.act_index;

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/content.h"
+#include "engine/path_set.h"
 #include "engine/save_record.h"
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -114,7 +114,7 @@ public:
     const GameData &data;                  // the content, shared with the game and never changed
     int64_t mask = 0;                      // the story's bit set, only ever ORed with more bits
     TagTable tags;                         // the story's counters
-    std::set<int64_t> consumed;            // path ids used up for this story
+    PathSet consumed;                      // path ids used up for this story
     std::vector<const Signal *> active;    // signals on offer, in order of activation
     std::vector<std::string> notes;        // collected note keys, first arrival first
     std::vector<int64_t> achievements;     // collected achievement numbers, first arrival first

@@ -40,6 +40,7 @@ TEST(LoadGameData, ReadsRecordsWithDefaultsAndKeepsUnknownKeys) {
     EXPECT_EQ(first.extra, Json::parse(R"({"flavour": "kept"})"));
     EXPECT_EQ(data.signals[1].path_id, 2);
     EXPECT_TRUE(data.signals[1].hijack) << "the text \"false\" is true";
+    EXPECT_TRUE(data.signals[1].extra.is_null()) << "no unknown keys: nothing to copy";
     EXPECT_EQ(data.initial_mask, 3);
     EXPECT_EQ(data.manager_extra, Json::parse(R"({"other": true})"));
     EXPECT_EQ(data.act_tags, (std::vector<int64_t>{1, 2}));

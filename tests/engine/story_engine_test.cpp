@@ -88,7 +88,7 @@ TEST(Refresh, FifthSignalWaitsForRoom) {
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 4}));
     engine._consume(signal_with_path(data, 2));
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 3, 4, 5}));
-    EXPECT_EQ(engine.consumed, (std::set<int64_t>{2}));
+    EXPECT_EQ(engine.consumed, (PathSet{2}));
 }
 
 TEST(Refresh, HijackQueuesBehindFourActiveAndHoldsBackLaterSignals) {

@@ -160,7 +160,7 @@ TEST_F(StormStory, AHijackWithoutConnectionsFinishesAndLetsTheNextOneIn) {
     const HijackOutcome outcome = engine.end_hijack_broadcast(noise);
     EXPECT_EQ(outcome.end, HijackEnd::Finished);
     EXPECT_TRUE(outcome.connections.empty());
-    EXPECT_EQ(engine.consumed, std::set<int64_t>{6});
+    EXPECT_EQ(engine.consumed, PathSet{6});
     EXPECT_EQ(engine.mask, 2 | 4);
     EXPECT_EQ(engine.tags.get("static"), 1);
     ASSERT_NE(engine.queued_hijack, nullptr);

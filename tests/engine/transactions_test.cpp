@@ -71,7 +71,7 @@ TEST_F(HarbourStory, NormalSignalFinishedAddsSignalThenConnectionChanges) {
         engine.tags.entries(),
         (std::vector<TagTable::Entry>{{"trust", 7}, {"fear", 0}, {"met_mara", 1}, {"harbour", 1}}));
     EXPECT_EQ(engine.mask, 4);
-    EXPECT_EQ(engine.consumed, std::set<int64_t>{1});
+    EXPECT_EQ(engine.consumed, PathSet{1});
     EXPECT_EQ(engine.achievements, (std::vector<int64_t>{3, 1})) << "finishing adds no twins";
     ASSERT_TRUE(engine.last_connection.has_value());
     EXPECT_EQ(engine.last_connection->name, "Harbour");
@@ -133,7 +133,7 @@ TEST_F(HarbourStory, HijackWithConnectionTestsRulesBeforeItsOwnChanges) {
                                                                    {"pirates_heard", 1}}))
         << "the connection's changes come before the hijack's";
     EXPECT_EQ(engine.mask, 4 | 16 | 8);
-    EXPECT_EQ(engine.consumed, (std::set<int64_t>{1, 9}));
+    EXPECT_EQ(engine.consumed, (PathSet{1, 9}));
     EXPECT_EQ(engine.queued_hijack, nullptr);
 }
 
@@ -185,7 +185,7 @@ TEST(HijackWithoutConnections, EachRepeatsTheLastFinishedConnectionsChanges) {
     }
     EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{{"bond", 9}, {"static", 2}}));
     EXPECT_EQ(engine.mask, 1 | 2 | 4);
-    EXPECT_EQ(engine.consumed, (std::set<int64_t>{1, 8, 9}));
+    EXPECT_EQ(engine.consumed, (PathSet{1, 8, 9}));
     EXPECT_EQ(engine.queued_hijack, nullptr);
     EXPECT_EQ(engine.last_connection->tag_changes.get("bond"), 3) << "left unchanged";
 }
@@ -215,7 +215,7 @@ TEST(FinishConnection, PassingAnActKeepsSignal64AndActivatesTheNextOnes) {
                              false);
     EXPECT_EQ(engine.act_index, 1);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 4}));
-    EXPECT_EQ(engine.consumed, (std::set<int64_t>{1, 3, 5}));
+    EXPECT_EQ(engine.consumed, (PathSet{1, 3, 5}));
 
     engine.mask |= 32;
     engine.finish_connection(data.signals[1], Connection{}, false);

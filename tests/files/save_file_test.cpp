@@ -119,7 +119,7 @@ TEST_F(SaveGame, LoadLaysSavedTagsOverTheInitialOnes) {
         "act_index": 0, "game_over": "false", "unknown": [1]})")));
     EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{
                                          {"trust", 0}, {"fear", 2}, {"extra", 1}, {"later", 1}}));
-    EXPECT_EQ(engine.consumed, (std::set<int64_t>{1, 3}));
+    EXPECT_EQ(engine.consumed, (PathSet{1, 3}));
     EXPECT_EQ(engine.notes, (std::vector<std::string>{"n", "n"})) << "hand-edited twins stay";
     EXPECT_EQ(engine.achievements, (std::vector<int64_t>{4, 4}));
     EXPECT_TRUE(engine.game_over) << "the text \"false\" is true";

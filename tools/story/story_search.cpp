@@ -14,6 +14,7 @@ constexpr size_t CHUNK = 512;       // states one thread takes at a time
 constexpr size_t HEADER_WORDS = 2;  // a child record: parent and flags, move and connection
 constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most
 constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
+constexpr size_t PREFETCH_AHEAD = 8; // lookups between asking for a key's memory and using it
 
 } // namespace
 
@@ -262,20 +263,30 @@ StorySearch::~StorySearch() = default;
 
 void StorySearch::insert_children(const std::vector<uint64_t> &children) {
     const size_t record = HEADER_WORDS + index_.key_words();
-    for (size_t at = 0; at < children.size() && result_.complete; at += record) {
-        const uint64_t *child = children.data() + at;
-        const auto parent = static_cast<uint32_t>(child[0]);
-        const auto move = static_cast<uint32_t>(child[1]);
-        const uint64_t *key = child + HEADER_WORDS;
+    const size_t count = children.size() / record;
+    auto key_of = [&](size_t child) { return children.data() + child * record + HEADER_WORDS; };
+    hashes_.resize(count);
+    for (size_t child = 0; child < count; ++child)
+        hashes_[child] = visited_.hash(key_of(child));
+    for (size_t child = 0; child < count && result_.complete; ++child) {
+        if (child + 2 * PREFETCH_AHEAD < count)
+            visited_.prefetch_slot(hashes_[child + 2 * PREFETCH_AHEAD]);
+        if (child + PREFETCH_AHEAD < count)
+            visited_.prefetch_stored_key(hashes_[child + PREFETCH_AHEAD]);
+        const uint64_t *record_words = key_of(child) - HEADER_WORDS;
+        const auto parent = static_cast<uint32_t>(record_words[0]);
+        const auto move = static_cast<uint32_t>(record_words[1]);
+        const uint64_t *key = key_of(child);
+        const uint64_t hash = hashes_[child];
         if (limits_.max_states != 0 && visited_.size() >= limits_.max_states &&
-            !visited_.contains(key)) {
+            !visited_.contains(key, hash)) {
             result_.complete = false;
             return;
         }
-        const auto [state, added] = visited_.insert(key, parent, move);
-        if (!added || (child[0] & ENDED_FLAG) == 0)
+        const auto [state, added] = visited_.insert(key, hash, parent, move);
+        if (!added || (record_words[0] & ENDED_FLAG) == 0)
             continue;
-        const auto finished = static_cast<uint32_t>(child[1] >> 32);
+        const auto finished = static_cast<uint32_t>(record_words[1] >> 32);
         const uint32_t signal = Move::unpacked(move).signal;
         const auto [entry, first] =
             ending_numbers_.emplace(std::make_pair(signal, finished), result_.endings.size());
@@ -289,7 +300,7 @@ const Exploration &StorySearch::run() {
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint64_t> root(index_.key_words());
     index_.pack(explorers_[0]->fresh_state(), root.data());
-    visited_.insert(root.data(), NONE, NONE);
+    visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.
     std::vector<std::vector<uint64_t>> outputs[2];

@@ -84,9 +84,13 @@ uint64_t magnitude(int64_t value) {
 StoryIndex::StoryIndex(const GameData &data) : data_(data) {
     if (data.signals.size() >= UINT16_MAX)
         throw std::length_error("the checker takes at most 65534 signals");
+    // Paths are numbered in ascending id order, the order in which the engine lists them.
     for (const Signal &signal : data.signals)
-        if (path_numbers_.emplace(signal.path_id, path_ids_.size()).second)
-            path_ids_.push_back(signal.path_id);
+        path_ids_.push_back(signal.path_id);
+    std::sort(path_ids_.begin(), path_ids_.end());
+    path_ids_.erase(std::unique(path_ids_.begin(), path_ids_.end()), path_ids_.end());
+    for (uint32_t number = 0; number < path_ids_.size(); ++number)
+        path_numbers_.emplace(path_ids_[number], number);
     for (const auto &[path_id, number] : path_numbers_)
         if (path_id >= 0 && path_id < SMALL_PATH_IDS) {
             if (small_paths_.size() <= static_cast<size_t>(path_id))
@@ -375,9 +379,7 @@ void EngineSeat::write_last_connection(uint32_t klass) {
 void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &after) {
     after.mask = engine_.mask;
     read_tags(after.tags);
-    std::fill(after.consumed.begin(), after.consumed.end(), 0);
-    for (const int64_t path_id : engine_.consumed)
-        set_bit(after.consumed, index_.path_number(path_id));
+    read_consumed(after.consumed);
     for (const std::string &note : engine_.notes)
         set_bit(collected_notes_, index_.note_number(note));
     for (const int64_t number : engine_.achievements)
@@ -400,6 +402,25 @@ void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &a
     engine_.notes.clear();
     engine_.achievements.clear();
     held_ = after;
+}
+
+void EngineSeat::read_consumed(BitWords &consumed) const {
+    // The engine lists its paths by ascending id, which is path number order: each word of bits
+    // is gathered in a register and stored once.
+    std::fill(consumed.begin(), consumed.end(), 0);
+    size_t word = 0;
+    uint64_t bits = 0;
+    for (const int64_t path_id : engine_.consumed) {
+        const uint32_t path = index_.path_number(path_id);
+        if (path / 64 != word) {
+            consumed[word] = bits;
+            word = path / 64;
+            bits = 0;
+        }
+        bits |= uint64_t{1} << (path % 64);
+    }
+    if (!consumed.empty())
+        consumed[word] = bits;
 }
 
 void EngineSeat::read_tags(std::vector<int64_t> &tags) {

@@ -153,6 +153,7 @@ private:
     void write_consumed(const BitWords &consumed);
     void write_active(const std::vector<uint32_t> &active);
     void write_last_connection(uint32_t klass);
+    void read_consumed(BitWords &consumed) const;
     void read_tags(std::vector<int64_t> &tags);
     uint32_t read_last_connection(uint32_t before, uint32_t finished) const;
 

@@ -1,7 +1,6 @@
 #include "visited_states.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace zanto::story {
@@ -34,7 +33,11 @@ uint64_t VisitedStates::hash(const uint64_t *key) const {
 }
 
 bool VisitedStates::same(const uint64_t *a, const uint64_t *b) const {
-    return std::memcmp(a, b, key_words_ * sizeof(uint64_t)) == 0;
+    // Keys are a few words: comparing them in place beats a call to memcmp.
+    for (size_t word = 0; word < key_words_; ++word)
+        if (a[word] != b[word])
+            return false;
+    return true;
 }
 
 const uint64_t *VisitedStates::key(uint32_t state) const {
@@ -60,21 +63,21 @@ void VisitedStates::grow_table() {
     table_ = std::move(bigger);
 }
 
-bool VisitedStates::contains(const uint64_t *key_words) const {
+bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
     const size_t slots = table_.size() - 1;
-    for (size_t slot = hash(key_words) & slots; table_[slot] != 0; slot = (slot + 1) & slots)
+    for (size_t slot = hash & slots; table_[slot] != 0; slot = (slot + 1) & slots)
         if (same(key(table_[slot] - 1), key_words))
             return true;
     return false;
 }
 
-std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint32_t parent,
-                                                uint32_t move) {
+std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint64_t hash,
+                                                uint32_t parent, uint32_t move) {
     // Linear probing at most half full: a probe that misses costs a look at a stored key.
     if ((count_ + 1) * 2 > table_.size())
         grow_table();
     const size_t slots = table_.size() - 1;
-    size_t slot = hash(key_words) & slots;
+    size_t slot = hash & slots;
     for (; table_[slot] != 0; slot = (slot + 1) & slots)
         if (same(key(table_[slot] - 1), key_words))
             return {table_[slot] - 1, false};

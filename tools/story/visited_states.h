@@ -15,10 +15,23 @@ class VisitedStates {
 public:
     explicit VisitedStates(size_t key_words);
 
+    // The hash of a key, for the calls below that take one.
+    uint64_t hash(const uint64_t *key) const;
     // Adds a state unless it is known; returns its number and whether it was new.
-    std::pair<uint32_t, bool> insert(const uint64_t *key, uint32_t parent, uint32_t move);
+    std::pair<uint32_t, bool> insert(const uint64_t *key, uint64_t hash, uint32_t parent,
+                                     uint32_t move);
     // Whether a state is known.
-    bool contains(const uint64_t *key) const;
+    bool contains(const uint64_t *key, uint64_t hash) const;
+    // Hints for a key to be looked up soon: the hash set's memory is far larger than the cache,
+    // so a batch of lookups first asks for the table slot of each key, then for the stored key
+    // that the slot names, and finds both at hand when it comes to them.
+    void prefetch_slot(uint64_t hash) const {
+        __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+    }
+    void prefetch_stored_key(uint64_t hash) const {
+        if (const uint32_t entry = table_[hash & (table_.size() - 1)])
+            __builtin_prefetch(key(entry - 1));
+    }
     // The packed key of a state, by number.
     const uint64_t *key(uint32_t state) const;
     uint32_t parent(uint32_t state) const { return link(state).parent; }
@@ -37,7 +50,6 @@ private:
     const Link &link(uint32_t state) const {
         return links_[state >> BLOCK_BITS][state & ((1u << BLOCK_BITS) - 1)];
     }
-    uint64_t hash(const uint64_t *key) const;
     bool same(const uint64_t *a, const uint64_t *b) const;
     void grow_table();
     void add_block();
