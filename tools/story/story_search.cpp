@@ -52,9 +52,9 @@ std::vector<std::string> Move::commands(const GameData &data) const {
 class StorySearch::Explorer {
 public:
     explicit Explorer(const StoryIndex &index)
-        : index_(index), seat_(index), parent_(index.blank_state()), accepted_(index.blank_state()),
-          broadcast_(index.blank_state()), previous_(index.blank_state()),
-          child_(index.blank_state()), key_(index.key_words()) {
+        : index_(index), seat_(index), parent_(index.blank_state()), child_(index.blank_state()),
+          key_(index.key_words()), broadcast_key_(index.key_words()),
+          previous_key_(index.key_words()) {
         const size_t signals = index.signal_count();
         seen.signal_active.assign(signals, false);
         seen.hijack_started.assign(signals, false);
@@ -67,7 +67,7 @@ public:
     // The state a new game starts in.
     StoryState fresh_state() {
         StoryState fresh = index_.blank_state();
-        seat_.read(index_.blank_state(), NONE, fresh);
+        seat_.read(NONE, fresh);
         return fresh;
     }
 
@@ -81,12 +81,16 @@ public:
         cover(parent_);
         if (parent_.game_over)
             return;
+        seat_.load(parent_);
         if (parent_.queued_hijack != NONE) {
             play_hijack(parent_.queued_hijack);
         } else {
-            const std::vector<uint32_t> active = parent_.active;
-            for (const uint32_t signal : active)
-                intercept(signal);
+            seat_.keep(parent_snapshot_);
+            for (size_t at = 0; at < parent_.active.size(); ++at) {
+                if (at > 0)
+                    seat_.restore(parent_snapshot_);
+                intercept(parent_.active[at]);
+            }
         }
         if (!moved_)
             note(seen.stuck[parent_.act_index], Sighting{state, NONE});
@@ -139,58 +143,55 @@ private:
 
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
-        seat_.write(parent_);
         const std::vector<Connection> offered = engine().accept_interception(intercepted);
-        seat_.read(parent_, NONE, accepted_);
         if (offered.empty()) {
-            emit(accepted_, Move{MoveKind::InterceptEmpty, number}, NONE);
+            emit(Move{MoveKind::InterceptEmpty, number}, NONE);
             return;
         }
         const std::vector<uint32_t> placed = place_offered(number, offered.size());
+        seat_.keep(accepted_);
         for (uint32_t choice = 0; choice < offered.size(); ++choice) {
-            seat_.write(accepted_);
+            if (choice > 0)
+                seat_.restore(accepted_);
             engine().record_connection_rewards(offered[choice]);
             engine().finish_connection(intercepted, offered[choice], false);
-            seat_.read(accepted_, placed[choice], child_);
-            emit(child_, Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
+            emit(Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
         }
-        seat_.write(accepted_);
+        seat_.restore(accepted_);
         engine().cancel_normal_signal(intercepted);
-        seat_.read(accepted_, NONE, child_);
-        emit(child_, Move{MoveKind::InterceptCancel, number}, NONE);
+        emit(Move{MoveKind::InterceptCancel, number}, NONE);
     }
 
     void play_hijack(uint32_t number) {
         const Signal &hijack = signal(number);
         seen.hijack_started[number] = true;
-        seat_.write(parent_);
-        const StoryState *from = &parent_;
         std::vector<uint32_t> previous_placed;
         for (uint32_t replays = 0; replays <= MAX_REPLAYS; ++replays) {
             engine().begin_hijack(hijack);
             HijackOutcome outcome = engine().end_hijack_broadcast(hijack);
-            seat_.read(*from, NONE, broadcast_);
             const Move move{MoveKind::Hijack, number, 0, replays};
             if (outcome.end == HijackEnd::Finished) {
-                emit(broadcast_, move, NONE);
+                emit(move, NONE);
                 return;
             }
+            seat_.read(NONE, child_);
             if (outcome.end == HijackEnd::Blocked) {
                 ++seen.transitions;
                 moved_ = true;
-                cover(broadcast_);
+                cover(child_);
                 note(seen.blocked[number], Sighting{parent_number_, move.packed()});
                 return;
             }
+            index_.pack(child_, broadcast_key_.data());
             const std::vector<uint32_t> placed = place_offered(number, outcome.connections.size());
             // Leaving the switchboard plays the hijack again; it comes back to the same one.
-            if (replays > 0 && broadcast_ == previous_ && placed == previous_placed)
+            if (replays > 0 && broadcast_key_ == previous_key_ && placed == previous_placed)
                 return;
+            seat_.keep(accepted_);
             connect_hijack(number, outcome.connections, placed, replays);
-            previous_ = broadcast_;
+            seat_.restore(accepted_);
+            previous_key_.swap(broadcast_key_);
             previous_placed = placed;
-            from = &previous_;
-            seat_.write(previous_);
             ++seen.transitions;
         }
         throw std::logic_error("a radio hijack's switchboard kept changing as it was played again");
@@ -199,11 +200,11 @@ private:
     void connect_hijack(uint32_t number, const std::vector<Connection> &offered,
                         const std::vector<uint32_t> &placed, uint32_t replays) {
         for (uint32_t choice = 0; choice < offered.size(); ++choice) {
-            seat_.write(broadcast_);
+            if (choice > 0)
+                seat_.restore(accepted_);
             engine().record_connection_rewards(offered[choice]);
             engine().finish_connection(signal(number), offered[choice], true);
-            seat_.read(broadcast_, placed[choice], child_);
-            emit(child_, Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
+            emit(Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
         }
     }
 
@@ -224,17 +225,20 @@ private:
             route(static_cast<uint32_t>(index_.signal_count()));
     }
 
-    void emit(const StoryState &child, Move move, uint32_t finished) {
+    // Reads the state the move just made leads to and hands it on, unless it is the state the
+    // move started from.
+    void emit(Move move, uint32_t finished) {
         ++seen.transitions;
-        index_.pack(child, key_.data());
+        seat_.read(finished, child_);
+        index_.pack(child_, key_.data());
         if (std::equal(key_.begin(), key_.end(), parent_key_))
             return;
         moved_ = true;
         if (finished != NONE)
-            note_routes(child, finished);
+            note_routes(child_, finished);
         else if (move.kind == MoveKind::Hijack)
-            note_routes(child, static_cast<uint32_t>(index_.connection_count()) + move.signal);
-        out_->push_back(parent_number_ | (child.game_over ? ENDED_FLAG : 0));
+            note_routes(child_, static_cast<uint32_t>(index_.connection_count()) + move.signal);
+        out_->push_back(parent_number_ | (child_.game_over ? ENDED_FLAG : 0));
         out_->push_back(move.packed() | static_cast<uint64_t>(finished) << 32);
         out_->insert(out_->end(), key_.begin(), key_.end());
     }
@@ -242,8 +246,9 @@ private:
     Exploration seen;
     const StoryIndex &index_;
     EngineSeat seat_;
-    StoryState parent_, accepted_, broadcast_, previous_, child_;
-    std::vector<uint64_t> key_;
+    StoryState parent_, child_;
+    EngineSnapshot parent_snapshot_, accepted_;
+    std::vector<uint64_t> key_, broadcast_key_, previous_key_;
     std::vector<uint32_t> placed_;
     uint32_t parent_number_ = 0;
     const uint64_t *parent_key_ = nullptr;

@@ -306,64 +306,52 @@ uint32_t StoryIndex::achievement_number(int64_t number) const {
 }
 
 EngineSeat::EngineSeat(const StoryIndex &index)
-    : index_(index), engine_(index.data()), held_(index.blank_state()),
+    : index_(index), engine_(index.data()),
       collected_notes_(words_for(index.note_keys().size()), 0),
-      collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
-    // The engine starts a new story: take its state as the one it holds.
-    StoryState fresh = index.blank_state();
-    read(fresh, NONE, held_);
+      collected_achievements_(words_for(index.achievement_numbers().size()), 0),
+      place_of_tag_(index.tag_count(), NONE) {
+    number_new_places();
 }
 
-void EngineSeat::write(const StoryState &state) {
+void EngineSeat::load(const StoryState &state) {
     engine_.mask = state.mask;
-    if (state.tags != held_.tags)
-        write_tags(state.tags);
-    if (state.consumed != held_.consumed)
-        write_consumed(state.consumed);
-    if (state.active != held_.active)
-        write_active(state.active);
+    load_tags(state.tags);
+    load_consumed(state.consumed);
+    engine_.active.clear();
+    for (const uint32_t signal : state.active)
+        engine_.active.push_back(&index_.data().signals[signal]);
     engine_.act_index = state.act_index;
     engine_.game_over = state.game_over;
     engine_.queued_hijack =
         state.queued_hijack == NONE ? nullptr : &index_.data().signals[state.queued_hijack];
-    if (state.last_connection != held_.last_connection)
-        write_last_connection(state.last_connection);
-    engine_.notes.clear();
-    engine_.achievements.clear();
-    held_.mask = state.mask;
-    held_.act_index = state.act_index;
-    held_.game_over = state.game_over;
-    held_.queued_hijack = state.queued_hijack;
+    set_last_connection(state.last_connection);
+    forget_rewards();
 }
 
-void EngineSeat::write_tags(const std::vector<int64_t> &tags) {
-    for (uint32_t tag = 0; tag < tags.size(); ++tag)
-        if (tags[tag] != held_.tags[tag])
+void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
+    for (uint32_t tag = 0; tag < tags.size(); ++tag) {
+        if (place_of_tag_[tag] != NONE) {
+            engine_.tags.set_value_at(place_of_tag_[tag], tags[tag]);
+        } else if (tags[tag] != 0) {
+            // A tag the engine's table lacks reads as 0; one with another value is added.
             engine_.tags.set(index_.tag_name(tag), tags[tag]);
-    held_.tags = tags;
-}
-
-void EngineSeat::write_consumed(const BitWords &consumed) {
-    for (size_t word = 0; word < consumed.size(); ++word)
-        for (uint64_t changed = consumed[word] ^ held_.consumed[word]; changed != 0;
-             changed &= changed - 1) {
-            const auto path = static_cast<uint32_t>(word * 64 + std::countr_zero(changed));
-            if (test_bit(consumed, path))
-                engine_.consumed.insert(index_.path_id(path));
-            else
-                engine_.consumed.erase(index_.path_id(path));
+            number_new_places();
         }
-    held_.consumed = consumed;
+    }
 }
 
-void EngineSeat::write_active(const std::vector<uint32_t> &active) {
-    engine_.active.clear();
-    for (const uint32_t signal : active)
-        engine_.active.push_back(&index_.data().signals[signal]);
-    held_.active = active;
+void EngineSeat::load_consumed(const BitWords &consumed) {
+    engine_.consumed.clear();
+    for (size_t word = 0; word < consumed.size(); ++word)
+        for (uint64_t bits = consumed[word]; bits != 0; bits &= bits - 1)
+            engine_.consumed.insert(
+                index_.path_id(static_cast<uint32_t>(word * 64 + std::countr_zero(bits))));
 }
 
-void EngineSeat::write_last_connection(uint32_t klass) {
+void EngineSeat::set_last_connection(uint32_t klass) {
+    last_connection_ = klass;
+    if (klass == held_class_)
+        return;
     // The engine reads only the tag changes of its last connection, and one without any is the
     // same to it as none: when it holds one already, changing its tag changes is enough, and
     // keeps its storage for the next connection the engine copies in.
@@ -371,12 +359,45 @@ void EngineSeat::write_last_connection(uint32_t klass) {
     const TagTable &changes = klass == NONE ? none : index_.class_representative(klass).tag_changes;
     if (engine_.last_connection)
         engine_.last_connection->tag_changes = changes;
-    else if (klass != NONE)
+    else
         engine_.last_connection = index_.class_representative(klass);
-    held_.last_connection = klass;
+    held_class_ = klass;
 }
 
-void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &after) {
+void EngineSeat::forget_rewards() {
+    engine_.notes.clear();
+    engine_.achievements.clear();
+}
+
+void EngineSeat::keep(EngineSnapshot &snapshot) const {
+    snapshot.mask = engine_.mask;
+    snapshot.tag_values.clear();
+    for (const auto &entry : engine_.tags.entries())
+        snapshot.tag_values.push_back(entry.second);
+    snapshot.consumed = engine_.consumed;
+    snapshot.active = engine_.active;
+    snapshot.act_index = engine_.act_index;
+    snapshot.game_over = engine_.game_over;
+    snapshot.queued_hijack = engine_.queued_hijack;
+    snapshot.last_connection = last_connection_;
+}
+
+void EngineSeat::restore(const EngineSnapshot &snapshot) {
+    engine_.mask = snapshot.mask;
+    // Tags the move added to the table were absent before it, which reads the same as 0.
+    for (size_t place = 0; place < engine_.tags.size(); ++place)
+        engine_.tags.set_value_at(
+            place, place < snapshot.tag_values.size() ? snapshot.tag_values[place] : 0);
+    engine_.consumed = snapshot.consumed;
+    engine_.active = snapshot.active;
+    engine_.act_index = snapshot.act_index;
+    engine_.game_over = snapshot.game_over;
+    engine_.queued_hijack = snapshot.queued_hijack;
+    set_last_connection(snapshot.last_connection);
+    forget_rewards();
+}
+
+void EngineSeat::read(uint32_t finished, StoryState &after) {
     after.mask = engine_.mask;
     read_tags(after.tags);
     read_consumed(after.consumed);
@@ -388,20 +409,12 @@ void EngineSeat::read(const StoryState &before, uint32_t finished, StoryState &a
     after.game_over = engine_.game_over;
     after.queued_hijack =
         engine_.queued_hijack ? index_.signal_number(engine_.queued_hijack) : NONE;
-    // Only which signals are on offer changes what can happen next, not the order in which they
-    // came: the engine is handed them by signal index, so states differing only in that order
-    // are one state.
-    std::sort(engine_.active.begin(), engine_.active.end(),
-              [this](const Signal *a, const Signal *b) {
-                  return index_.signal_number(a) < index_.signal_number(b);
-              });
-    after.active.clear();
-    for (const Signal *signal : engine_.active)
-        after.active.push_back(index_.signal_number(signal));
-    after.last_connection = read_last_connection(before.last_connection, finished);
-    engine_.notes.clear();
-    engine_.achievements.clear();
-    held_ = after;
+    read_active(after.active);
+    // The engine remembers the connection that a move finished; any other move keeps the one it
+    // held.
+    if (finished != NONE)
+        held_class_ = index_.connection_class(finished);
+    after.last_connection = finished != NONE ? held_class_ : last_connection_;
 }
 
 void EngineSeat::read_consumed(BitWords &consumed) const {
@@ -425,21 +438,33 @@ void EngineSeat::read_consumed(BitWords &consumed) const {
 
 void EngineSeat::read_tags(std::vector<int64_t> &tags) {
     std::fill(tags.begin(), tags.end(), 0);
+    if (engine_.tags.size() != tag_at_place_.size())
+        number_new_places();
     const auto &entries = engine_.tags.entries();
-    for (size_t position = 0; position < entries.size(); ++position) {
-        // The table only ever appends new tags, so a place keeps the tag it once held.
-        if (position == tag_at_position_.size())
-            tag_at_position_.push_back(index_.tag_number(entries[position].first));
-        const uint32_t tag = tag_at_position_[position];
+    for (size_t place = 0; place < entries.size(); ++place)
+        if (const uint32_t tag = tag_at_place_[place]; tag != NONE)
+            tags[tag] = entries[place].second;
+}
+
+void EngineSeat::number_new_places() {
+    // The table only ever appends new tags, so a place keeps the tag it once held.
+    const auto &entries = engine_.tags.entries();
+    for (size_t place = tag_at_place_.size(); place < entries.size(); ++place) {
+        const uint32_t tag = index_.tag_number(entries[place].first);
+        tag_at_place_.push_back(tag);
         if (tag != NONE)
-            tags[tag] = entries[position].second;
+            place_of_tag_[tag] = static_cast<uint32_t>(place);
     }
 }
 
-uint32_t EngineSeat::read_last_connection(uint32_t before, uint32_t finished) const {
-    // The engine remembers the connection that a move finished; any other move keeps the one it
-    // held.
-    return finished != NONE ? index_.connection_class(finished) : before;
+void EngineSeat::read_active(std::vector<uint32_t> &active) {
+    // Only which signals are on offer changes what can happen next, not the order in which they
+    // came: the engine is handed them by signal index, so states differing only in that order
+    // are one state.
+    std::sort(engine_.active.begin(), engine_.active.end());
+    active.clear();
+    for (const Signal *signal : engine_.active)
+        active.push_back(index_.signal_number(signal));
 }
 
 } // namespace zanto::story

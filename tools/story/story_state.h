@@ -39,8 +39,6 @@ struct StoryState {
     uint32_t queued_hijack = NONE;   // signal index
     std::vector<uint32_t> active;    // signal indexes, ascending
     uint32_t last_connection = NONE; // connection class (see StoryIndex)
-
-    bool operator==(const StoryState &other) const = default;
 };
 
 // The numbers the checker gives to a story's signals, paths, connections, tags, notes and
@@ -129,39 +127,59 @@ private:
     size_t key_words_ = 0;
 };
 
-// A StoryEngine that takes packed states in and gives them out. Writing a state changes only
-// the engine fields that differ from the state it holds, so moving between neighbouring states
-// is cheap. The engine's notes and achievements are kept empty before each move, so that after
-// it they hold all that the move collected; the seat gathers them over every move it reads.
-// The engine's signals on offer are kept in signal index order.
+// The engine's story state put aside, to be put back before the next move from the same state.
+struct EngineSnapshot {
+    int64_t mask = 0;
+    std::vector<int64_t> tag_values; // by place in the engine's tag table
+    PathSet consumed;
+    std::vector<const Signal *> active;
+    int64_t act_index = 0;
+    bool game_over = false;
+    const Signal *queued_hijack = nullptr;
+    uint32_t last_connection = NONE; // connection class
+};
+
+// A StoryEngine that the checker moves from state to state: it loads an unpacked state, makes
+// moves through the engine's own operations, reads the state each move leads to, and puts the
+// state it started from back before the next move. The engine's notes and achievements are
+// emptied before each move, so that after it they hold all that the move collected; the seat
+// gathers them over every move it reads. The engine's signals on offer are kept in signal index
+// order.
 class EngineSeat {
 public:
     explicit EngineSeat(const StoryIndex &index);
 
     StoryEngine &engine() { return engine_; }
-    // Puts the state into the engine.
-    void write(const StoryState &state);
-    // Reads the engine after a move made from `before` and gathers what the move collected.
-    // `finished` is the connection that the move finished, or NONE.
-    void read(const StoryState &before, uint32_t finished, StoryState &after);
+    // Puts a state into the engine.
+    void load(const StoryState &state);
+    // Puts the engine's state aside, and back.
+    void keep(EngineSnapshot &snapshot) const;
+    void restore(const EngineSnapshot &snapshot);
+    // Reads the engine after a move and gathers what the move collected. `finished` is the
+    // connection that the move finished, or NONE.
+    void read(uint32_t finished, StoryState &after);
     // The notes and achievements that the moves read so far collected, by their numbers.
     const BitWords &collected_notes() const { return collected_notes_; }
     const BitWords &collected_achievements() const { return collected_achievements_; }
 
 private:
-    void write_tags(const std::vector<int64_t> &tags);
-    void write_consumed(const BitWords &consumed);
-    void write_active(const std::vector<uint32_t> &active);
-    void write_last_connection(uint32_t klass);
+    void load_tags(const std::vector<int64_t> &tags);
+    void load_consumed(const BitWords &consumed);
+    void set_last_connection(uint32_t klass);
+    void forget_rewards();
     void read_consumed(BitWords &consumed) const;
     void read_tags(std::vector<int64_t> &tags);
-    uint32_t read_last_connection(uint32_t before, uint32_t finished) const;
+    void read_active(std::vector<uint32_t> &active);
+    // The tag number of each place in the engine's tag table, for places added since.
+    void number_new_places();
 
     const StoryIndex &index_;
     StoryEngine engine_;
-    StoryState held_; // what the engine holds now
+    uint32_t last_connection_ = NONE; // class of the state the engine moved from
+    uint32_t held_class_ = NONE;      // class whose tag changes the engine's last connection has
     BitWords collected_notes_, collected_achievements_;
-    std::vector<uint32_t> tag_at_position_; // tag number of each place in the tag table
+    std::vector<uint32_t> tag_at_place_; // tag number of each place in the tag table
+    std::vector<uint32_t> place_of_tag_; // place in the tag table of each tag number, or NONE
 };
 
 } // namespace zanto::story
