@@ -79,8 +79,13 @@ public:
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
     // hijack's copies also carry its generated mask. Changes nothing.
     std::vector<Connection> eligible_connections(const Signal &signal) const;
+    // The same into a list the caller keeps: copies are assigned over the list's earlier ones,
+    // which keeps their storage, so a tool that lists connections by the million seldom
+    // allocates.
+    void eligible_connections(const Signal &signal, std::vector<Connection> &eligible) const;
     // Accepts an interception: adds the signal's tag changes, then lists its eligible connections.
     std::vector<Connection> begin_normal_signal(const Signal &signal);
+    void begin_normal_signal(const Signal &signal, std::vector<Connection> &eligible);
     // Abandons an accepted interception: takes the signal's tag changes back.
     void cancel_normal_signal(const Signal &signal);
     // Records a hijack's note and achievements as its broadcast starts.
@@ -101,6 +106,8 @@ public:
     // connection copies; when none is eligible the tag changes are taken back at once and the
     // list is empty.
     std::vector<Connection> accept_interception(const Signal &signal);
+    // The same into a list the caller keeps (see eligible_connections).
+    void accept_interception(const Signal &signal, std::vector<Connection> &eligible);
     // Decides what a hijack's ended (or skipped) broadcast leads to; for a hijack without
     // listed connections it completes it (finish_hijack_without_connection). Does not record
     // rewards (begin_hijack does that when the broadcast starts) and never finishes a connection.

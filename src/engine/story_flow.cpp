@@ -18,11 +18,16 @@ size_t StoryEngine::preferred_index(const Signal &signal,
 }
 
 std::vector<Connection> StoryEngine::accept_interception(const Signal &signal) {
-    std::vector<Connection> eligible = begin_normal_signal(signal);
+    std::vector<Connection> eligible;
+    accept_interception(signal, eligible);
+    return eligible;
+}
+
+void StoryEngine::accept_interception(const Signal &signal, std::vector<Connection> &eligible) {
+    begin_normal_signal(signal, eligible);
     // Without a connection the switchboard never opens, so there is nothing to cancel later.
     if (eligible.empty())
         cancel_normal_signal(signal);
-    return eligible;
 }
 
 HijackOutcome StoryEngine::end_hijack_broadcast(const Signal &hijack) {

@@ -22,19 +22,36 @@ bool StoryEngine::is_connection_eligible(const Connection &connection) const {
 std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
     std::vector<Connection> eligible;
     eligible.reserve(signal.connections.size());
-    for (const Connection &connection : signal.connections) {
-        if (!is_connection_eligible(connection))
-            continue;
-        Connection &copy = eligible.emplace_back(connection);
-        if (signal.hijack)
-            copy.mask |= signal.generated_mask;
-    }
+    eligible_connections(signal, eligible);
     return eligible;
 }
 
+void StoryEngine::eligible_connections(const Signal &signal,
+                                       std::vector<Connection> &eligible) const {
+    size_t count = 0;
+    for (const Connection &connection : signal.connections) {
+        if (!is_connection_eligible(connection))
+            continue;
+        if (count < eligible.size())
+            eligible[count] = connection;
+        else
+            eligible.push_back(connection);
+        if (signal.hijack)
+            eligible[count].mask |= signal.generated_mask;
+        ++count;
+    }
+    eligible.resize(count);
+}
+
 std::vector<Connection> StoryEngine::begin_normal_signal(const Signal &signal) {
+    std::vector<Connection> eligible;
+    begin_normal_signal(signal, eligible);
+    return eligible;
+}
+
+void StoryEngine::begin_normal_signal(const Signal &signal, std::vector<Connection> &eligible) {
     _apply_tag_changes(signal);
-    return eligible_connections(signal);
+    eligible_connections(signal, eligible);
 }
 
 void StoryEngine::cancel_normal_signal(const Signal &signal) {

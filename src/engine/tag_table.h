@@ -18,6 +18,24 @@ class TagTable {
 public:
     using Entry = std::pair<std::string, int64_t>;
 
+    TagTable() = default;
+    // Copies leave a small table's (empty) index alone: the engine copies connections, and their
+    // tables of changes, every time the player connects.
+    TagTable(const TagTable &other) : entries_(other.entries_) {
+        if (!other.index_.empty())
+            index_ = other.index_;
+    }
+    TagTable &operator=(const TagTable &other) {
+        entries_ = other.entries_;
+        if (!other.index_.empty())
+            index_ = other.index_;
+        else if (!index_.empty())
+            index_.clear();
+        return *this;
+    }
+    TagTable(TagTable &&) = default;
+    TagTable &operator=(TagTable &&) = default;
+
     // The value of a tag, 0 when the table does not hold it.
     int64_t get(std::string_view name) const;
     // Sets a tag, appending it at the end when it is new.

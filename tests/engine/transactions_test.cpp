@@ -137,6 +137,40 @@ TEST_F(HarbourStory, HijackWithConnectionTestsRulesBeforeItsOwnChanges) {
     EXPECT_EQ(engine.queued_hijack, nullptr);
 }
 
+// What a copy carries that the engine and the switchboard read.
+std::vector<std::string> described(const std::vector<Connection> &connections) {
+    std::vector<std::string> lines;
+    for (const Connection &copy : connections) {
+        std::string line = copy.name.value_or("?") + " mask " + std::to_string(copy.mask) +
+                           " note " + copy.note + " changes";
+        for (const auto &[tag, amount] : copy.tag_changes.entries())
+            line += " " + tag + "=" + std::to_string(amount);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(HarbourStory, AKeptListOfConnectionsIsOverwrittenWithExactlyTheEligibleCopies) {
+    // A list left over from other switchboards: longer than needed, with other contents.
+    std::vector<Connection> kept = pirates.connections;
+    kept.push_back(mara.connections[1]);
+    kept.push_back(mara.connections[2]);
+
+    StoryEngine by_value{data};
+    engine.accept_interception(mara, kept);
+    EXPECT_EQ(described(kept), described(by_value.accept_interception(mara)));
+    EXPECT_EQ(engine.tags, by_value.tags);
+
+    engine.finish_connection(mara, kept[0], false);
+    by_value.finish_connection(mara, by_value.eligible_connections(mara)[0], false);
+    ASSERT_EQ(engine.queued_hijack, &pirates);
+    engine.eligible_connections(pirates, kept);
+    EXPECT_EQ(described(kept), described(by_value.eligible_connections(pirates)))
+        << "the hijack's copy carries its generated mask over the old copy's";
+    EXPECT_EQ(described(kept), std::vector<std::string>{"Coastguard mask 24 note coastguard "
+                                                        "changes fear=10 rescued=1"});
+}
+
 TEST_F(HarbourStory, BeginningAHijackAgainRecordsNothingNew) {
     connect_mara_with_harbour();
     engine.begin_hijack(pirates);

@@ -14,6 +14,13 @@ constexpr size_t CHUNK = 512;       // states one thread takes at a time
 constexpr size_t HEADER_WORDS = 2;  // a child record: parent and flags, move and connection
 constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most
 constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
+// Threads write to their own chunks' records and to their own explorers on every move: each
+// starts on a cache line of its own, so that no two threads write to one line.
+constexpr size_t CACHE_LINE = 64;
+struct alignas(CACHE_LINE) ChunkOutput {
+    std::vector<uint64_t> records;
+};
+
 constexpr size_t PREFETCH_AHEAD = 8; // lookups between asking for a key's memory and using it
 
 } // namespace
@@ -49,7 +56,7 @@ std::vector<std::string> Move::commands(const GameData &data) const {
 }
 
 // Expands states on one thread, with an engine of its own, and notes what it saw.
-class StorySearch::Explorer {
+class alignas(CACHE_LINE) StorySearch::Explorer {
 public:
     explicit Explorer(const StoryIndex &index)
         : index_(index), seat_(index), parent_(index.blank_state()), child_(index.blank_state()),
@@ -62,6 +69,7 @@ public:
         seen.connection_offered.assign(index.connection_count(), false);
         seen.act_reached.assign(index.act_count() + 1, false);
         routes.assign((index.connection_count() + signals) * (signals + 1), 0);
+        offered_.resize(signals);
     }
 
     // The state a new game starts in.
@@ -143,7 +151,8 @@ private:
 
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
-        const std::vector<Connection> offered = engine().accept_interception(intercepted);
+        std::vector<Connection> &offered = offered_[number];
+        engine().accept_interception(intercepted, offered);
         if (offered.empty()) {
             emit(Move{MoveKind::InterceptEmpty, number}, NONE);
             return;
@@ -250,6 +259,8 @@ private:
     EngineSnapshot parent_snapshot_, accepted_;
     std::vector<uint64_t> key_, broadcast_key_, previous_key_;
     std::vector<uint32_t> placed_;
+    // The connections offered for each signal, kept so that their storage is used again.
+    std::vector<std::vector<Connection>> offered_;
     uint32_t parent_number_ = 0;
     const uint64_t *parent_key_ = nullptr;
     std::vector<uint64_t> *out_ = nullptr;
@@ -308,19 +319,19 @@ const Exploration &StorySearch::run() {
     visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.
-    std::vector<std::vector<uint64_t>> outputs[2];
+    std::vector<ChunkOutput> outputs[2];
     size_t pending_chunks = 0; // chunks of the other set still to be numbered
     for (size_t head = 0, turn = 0; result_.complete; turn ^= 1) {
         const size_t end = std::min(visited_.size(), head + BATCH);
         if (head == end && pending_chunks == 0)
             break;
-        std::vector<std::vector<uint64_t>> &expanded = outputs[turn];
+        std::vector<ChunkOutput> &expanded = outputs[turn];
         const size_t chunks = (end - head + CHUNK - 1) / CHUNK;
         expanded.resize(std::max(expanded.size(), chunks));
         std::atomic<size_t> next_chunk{0};
         auto work = [&](Explorer &explorer) {
             for (size_t chunk; (chunk = next_chunk++) < chunks;) {
-                std::vector<uint64_t> &out = expanded[chunk];
+                std::vector<uint64_t> &out = expanded[chunk].records;
                 out.clear();
                 const size_t first = head + chunk * CHUNK;
                 for (size_t state = first; state < std::min(end, first + CHUNK); ++state)
@@ -333,7 +344,7 @@ const Exploration &StorySearch::run() {
         for (size_t helper = 1; helper <= helpers; ++helper)
             threads.emplace_back(work, std::ref(*explorers_[helper]));
         for (size_t chunk = 0; chunk < pending_chunks; ++chunk)
-            insert_children(outputs[turn ^ 1][chunk]);
+            insert_children(outputs[turn ^ 1][chunk].records);
         work(*explorers_[0]);
         for (std::thread &thread : threads)
             thread.join();

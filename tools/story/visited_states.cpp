@@ -45,8 +45,9 @@ const uint64_t *VisitedStates::key(uint32_t state) const {
 }
 
 void VisitedStates::add_block() {
-    keys_.push_back(std::make_unique<uint64_t[]>(BLOCK * key_words_));
-    links_.push_back(std::make_unique<Link[]>(BLOCK));
+    // Every key and link is written before it is read: the blocks need no clearing.
+    keys_.push_back(std::make_unique_for_overwrite<uint64_t[]>(BLOCK * key_words_));
+    links_.push_back(std::make_unique_for_overwrite<Link[]>(BLOCK));
 }
 
 void VisitedStates::grow_table() {
