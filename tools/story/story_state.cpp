@@ -12,22 +12,44 @@ uint64_t ones(unsigned width) {
     return width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
 }
 
-// Writes and reads fields of a few bits one after another in a row of words.
-class BitCursor {
+// Writes fields of a few bits one after another in a row of words. The word being filled is
+// kept in a register and stored once full, rather than ORed into memory field by field.
+class BitWriter {
 public:
-    explicit BitCursor(uint64_t *words) : words_(words) {}
-    explicit BitCursor(const uint64_t *words) : words_(const_cast<uint64_t *>(words)) {}
+    BitWriter(uint64_t *words, uint64_t *end) : words_(words), end_(end) {}
 
+    // Appends the lowest `width` bits of `value`, whose higher bits are clear.
     void put(uint64_t value, unsigned width) {
         if (width == 0)
             return;
-        const size_t word = offset_ / 64;
-        const unsigned shift = offset_ % 64;
-        words_[word] |= value << shift;
-        if (shift + width > 64)
-            words_[word + 1] |= value >> (64 - shift);
-        offset_ += width;
+        filling_ |= value << used_;
+        if (used_ + width < 64) {
+            used_ += width;
+            return;
+        }
+        *words_++ = filling_;
+        filling_ = used_ == 0 ? 0 : value >> (64 - used_);
+        used_ = used_ + width - 64;
     }
+
+    // Stores the last word begun and clears the words left.
+    void finish() {
+        if (used_ != 0)
+            *words_++ = filling_;
+        std::fill(words_, end_, 0);
+    }
+
+private:
+    uint64_t *words_;
+    uint64_t *end_;
+    uint64_t filling_ = 0;
+    unsigned used_ = 0;
+};
+
+// Reads fields of a few bits one after another from a row of words.
+class BitReader {
+public:
+    explicit BitReader(const uint64_t *words) : words_(words) {}
 
     uint64_t take(unsigned width) {
         if (width == 0)
@@ -42,7 +64,7 @@ public:
     }
 
 private:
-    uint64_t *words_;
+    const uint64_t *words_;
     size_t offset_ = 0;
 };
 
@@ -65,12 +87,12 @@ size_t words_for(size_t bits) {
     return (bits + 63) / 64;
 }
 
-void put_bits(BitCursor &cursor, const BitWords &bits, size_t count) {
+void put_bits(BitWriter &cursor, const BitWords &bits, size_t count) {
     for (size_t done = 0; done < count; done += 64)
         cursor.put(bits[done / 64], static_cast<unsigned>(std::min<size_t>(64, count - done)));
 }
 
-void take_bits(BitCursor &cursor, BitWords &bits, size_t count) {
+void take_bits(BitReader &cursor, BitWords &bits, size_t count) {
     for (size_t done = 0; done < count; done += 64)
         bits[done / 64] = cursor.take(static_cast<unsigned>(std::min<size_t>(64, count - done)));
 }
@@ -238,8 +260,7 @@ StoryState StoryIndex::blank_state() const {
 }
 
 void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
-    std::fill(key, key + key_words_, 0);
-    BitCursor cursor(key);
+    BitWriter cursor(key, key + key_words_);
     for (const MaskRun &run : mask_runs_)
         cursor.put((static_cast<uint64_t>(state.mask) >> run.shift) & ones(run.width), run.width);
     if ((state.mask & ~settable_mask_) != 0)
@@ -259,10 +280,11 @@ void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
             throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
         cursor.put(value, width);
     }
+    cursor.finish();
 }
 
 void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
-    BitCursor cursor(key);
+    BitReader cursor(key);
     uint64_t mask = 0;
     for (const MaskRun &run : mask_runs_)
         mask |= cursor.take(run.width) << run.shift;
