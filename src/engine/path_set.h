@@ -1,7 +1,8 @@
 // The path ids a story has used up. A story has a few dozen paths and the engine asks about
-// them on every refresh, so the ids are kept sorted in one small array: looking one up touches a
-// single cache line, and taking ids out and putting them back again, as the author's tools do
-// millions of times, never allocates once the array has grown.
+// them on every refresh, so the ids are kept sorted in one small array, and the small ones also
+// as bits: looking one up is a bit test or touches a single cache line, and taking ids out and
+// putting them back again, as the author's tools do millions of times, never allocates once the
+// array has grown.
 #pragma once
 
 #include <algorithm>
@@ -23,16 +24,25 @@ public:
         for (const int64_t id : ids)
             insert(id);
     }
-    explicit PathSet(const std::set<int64_t> &ids) : ids_(ids.begin(), ids.end()) {}
+    explicit PathSet(const std::set<int64_t> &ids) {
+        for (const int64_t id : ids)
+            insert(id);
+    }
 
     // 1 when the set holds the id, else 0.
-    size_t count(int64_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
+    size_t count(int64_t id) const {
+        if (is_small(id))
+            return (small_ >> id) & 1;
+        return std::binary_search(ids_.begin(), ids_.end(), id);
+    }
     // Adds an id; returns whether it was new.
     bool insert(int64_t id) {
         const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
         if (at != ids_.end() && *at == id)
             return false;
         ids_.insert(at, id);
+        if (is_small(id))
+            small_ |= uint64_t{1} << id;
         return true;
     }
     // Removes an id; returns how many were removed (0 or 1).
@@ -41,9 +51,14 @@ public:
         if (at == ids_.end() || *at != id)
             return 0;
         ids_.erase(at);
+        if (is_small(id))
+            small_ &= ~(uint64_t{1} << id);
         return 1;
     }
-    void clear() { ids_.clear(); }
+    void clear() {
+        ids_.clear();
+        small_ = 0;
+    }
     bool empty() const { return ids_.empty(); }
     size_t size() const { return ids_.size(); }
     // The ids in ascending order.
@@ -54,7 +69,12 @@ public:
     bool operator==(const PathSet &other) const = default;
 
 private:
+    static bool is_small(int64_t id) { return id >= 0 && id < 64; }
+
     std::vector<int64_t> ids_; // ascending, each once
+    // The ids from 0 to 63 once more, as bits: stories number their paths from 1, and the
+    // engine asks about every path on every refresh.
+    uint64_t small_ = 0;
 };
 
 } // namespace zanto

@@ -17,8 +17,9 @@ std::vector<int64_t> listed(const PathSet &paths) {
 TEST(PathSet, AgreesWithAnOrderedSetThroughInsertsAndErases) {
     PathSet paths;
     std::set<int64_t> model;
-    // Ids far apart, negative and repeated, in an order that is neither rising nor falling.
-    const std::vector<int64_t> ids = {7, -3, 64, 7, 0, 1'000'000'007, -3, 12, 64, 5};
+    // Ids far apart, negative and repeated, on both sides of 64 (below it, ids are also kept as
+    // bits), in an order that is neither rising nor falling.
+    const std::vector<int64_t> ids = {7, -3, 64, 7, 0, 1'000'000'007, -3, 63, 12, 64, 5, 63};
     for (size_t step = 0; step < ids.size(); ++step) {
         EXPECT_EQ(paths.insert(ids[step]), model.insert(ids[step]).second) << ids[step];
         if (step % 3 == 2) {
@@ -27,7 +28,7 @@ TEST(PathSet, AgreesWithAnOrderedSetThroughInsertsAndErases) {
         }
         EXPECT_EQ(listed(paths), std::vector<int64_t>(model.begin(), model.end()));
     }
-    for (const int64_t id : {-4, -3, 0, 5, 6, 64, 1'000'000'007})
+    for (const int64_t id : {-4, -3, 0, 5, 6, 12, 63, 64, 1'000'000'007})
         EXPECT_EQ(paths.count(id), model.count(id)) << id;
     EXPECT_EQ(paths.erase(999), 0u) << "an id the set lacks";
     EXPECT_EQ(paths.to_set(), model);
