@@ -50,6 +50,7 @@ void explore_shipped_story(benchmark::State &state) {
 BENCHMARK(explore_shipped_story)
     ->ArgNames({"overlay", "threads"})
     ->Args({1, 0})
+    ->Args({1, 1})
     ->Args({0, 0})
     ->Args({0, 1})
     ->Iterations(1)

@@ -55,6 +55,8 @@ public:
             small_ &= ~(uint64_t{1} << id);
         return 1;
     }
+    // The ids from 0 to 63 that the set holds, as bits: bit n for id n.
+    uint64_t small_bits() const { return small_; }
     void clear() {
         ids_.clear();
         small_ = 0;

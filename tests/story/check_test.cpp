@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -328,6 +329,16 @@ TEST(Check, CountsTheSameStatesAsCopyingWholeEngines) {
         const Json report = check_json(story, overlay ? "" : "--no-overlay");
         EXPECT_EQ(report["states"], count_states_by_copying(data)) << story << overlay;
     }
+}
+
+TEST(Check, CountsTheSameStatesWhateverNumbersThePathsCarry) {
+    // Path ids from 0 to 63 are read as one word of bits; others one by one.
+    Json story = Json::parse(std::ifstream(CROSSROADS / "game_data.json"));
+    for (Json &signal : story["signals"])
+        signal["path_id"] = signal["path_id"].get<int64_t>() * 1000 - 4500;
+    const TempDir dir;
+    const GameData data = load_game_data(dir.write("game_data.json", story.dump()));
+    EXPECT_EQ(check_json(dir.path())["states"], count_states_by_copying(data));
 }
 
 } // namespace

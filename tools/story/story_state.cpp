@@ -103,6 +103,35 @@ uint64_t magnitude(int64_t value) {
 
 } // namespace
 
+BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
+    for (uint64_t bits = settable; bits != 0;) {
+        const auto shift = static_cast<unsigned>(std::countr_zero(bits));
+        const auto width = static_cast<unsigned>(std::countr_one(bits >> shift));
+        runs_.push_back(Run{shift, width});
+        count_ += width;
+        bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
+    }
+}
+
+uint64_t BitRuns::squeeze(uint64_t word) const {
+    uint64_t squeezed = 0;
+    unsigned at = 0;
+    for (const Run &run : runs_) {
+        squeezed |= ((word >> run.shift) & ones(run.width)) << at;
+        at += run.width;
+    }
+    return squeezed;
+}
+
+uint64_t BitRuns::spread(uint64_t squeezed) const {
+    uint64_t word = 0;
+    for (const Run &run : runs_) {
+        word |= (squeezed & ones(run.width)) << run.shift;
+        squeezed = run.width == 64 ? 0 : squeezed >> run.width;
+    }
+    return word;
+}
+
 StoryIndex::StoryIndex(const GameData &data) : data_(data) {
     if (data.signals.size() >= UINT16_MAX)
         throw std::length_error("the checker takes at most 65534 signals");
@@ -128,13 +157,12 @@ StoryIndex::StoryIndex(const GameData &data) : data_(data) {
         for (const Connection &connection : signal.connections)
             settable |= connection.mask;
     }
-    settable_mask_ = settable;
-    for (auto bits = static_cast<uint64_t>(settable); bits != 0;) {
-        const auto shift = static_cast<unsigned>(std::countr_zero(bits));
-        const auto width = static_cast<unsigned>(std::countr_one(bits >> shift));
-        mask_runs_.push_back(MaskRun{shift, width});
-        mask_bit_count_ += width;
-        bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
+    mask_bits_ = BitRuns(static_cast<uint64_t>(settable));
+    if (!path_ids_.empty() && path_ids_.front() >= 0 && path_ids_.back() < 64) {
+        uint64_t paths = 0;
+        for (const int64_t path_id : path_ids_)
+            paths |= uint64_t{1} << path_id;
+        path_bits_ = BitRuns(paths);
     }
     lay_out_key();
 }
@@ -242,7 +270,7 @@ void StoryIndex::lay_out_key() {
     signal_bits_ = bits_for(data_.signals.size());
     class_bits_ = bits_for(class_representatives_.size());
     act_bits_ = bits_for(data_.act_tags.size());
-    size_t bits = mask_bit_count_ + path_count() + act_bits_ + 1 +
+    size_t bits = mask_bits_.count() + path_count() + act_bits_ + 1 +
                   signal_bits_ * (1 + ACTIVE_LIMIT) + class_bits_;
     for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
         tag_bits_.push_back(tag_width(tag));
@@ -261,10 +289,10 @@ StoryState StoryIndex::blank_state() const {
 
 void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
     BitWriter cursor(key, key + key_words_);
-    for (const MaskRun &run : mask_runs_)
-        cursor.put((static_cast<uint64_t>(state.mask) >> run.shift) & ones(run.width), run.width);
-    if ((state.mask & ~settable_mask_) != 0)
+    const auto mask = static_cast<uint64_t>(state.mask);
+    if ((mask & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
+    cursor.put(mask_bits_.squeeze(mask), mask_bits_.count());
     put_bits(cursor, state.consumed, path_count());
     cursor.put(static_cast<uint64_t>(state.act_index), act_bits_);
     cursor.put(state.game_over, 1);
@@ -285,10 +313,7 @@ void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
 
 void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
     BitReader cursor(key);
-    uint64_t mask = 0;
-    for (const MaskRun &run : mask_runs_)
-        mask |= cursor.take(run.width) << run.shift;
-    state.mask = static_cast<int64_t>(mask);
+    state.mask = static_cast<int64_t>(mask_bits_.spread(cursor.take(mask_bits_.count())));
     take_bits(cursor, state.consumed, path_count());
     state.act_index = static_cast<int64_t>(cursor.take(act_bits_));
     state.game_over = cursor.take(1) != 0;
@@ -440,6 +465,10 @@ void EngineSeat::read(uint32_t finished, StoryState &after) {
 }
 
 void EngineSeat::read_consumed(BitWords &consumed) const {
+    if (const std::optional<uint64_t> word = index_.path_numbers_of(engine_.consumed)) {
+        consumed[0] = *word;
+        return;
+    }
     // The engine lists its paths by ascending id, which is path number order: each word of bits
     // is gathered in a register and stored once.
     std::fill(consumed.begin(), consumed.end(), 0);

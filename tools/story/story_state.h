@@ -10,6 +10,7 @@
 #include "engine/story_engine.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,26 @@ inline void set_bit(BitWords &bits, size_t index) {
 
 // Marks that no signal, connection or class is meant.
 inline constexpr uint32_t NONE = UINT32_MAX;
+
+// The bits of a word that can ever be set, as runs of neighbouring bits: squeezes a word down
+// to those bits, in order, and spreads a squeezed word out again.
+class BitRuns {
+public:
+    explicit BitRuns(uint64_t settable = 0);
+
+    uint64_t settable() const { return settable_; }
+    unsigned count() const { return count_; }
+    uint64_t squeeze(uint64_t word) const;
+    uint64_t spread(uint64_t squeezed) const;
+
+private:
+    struct Run {
+        unsigned shift, width;
+    };
+    std::vector<Run> runs_;
+    uint64_t settable_;
+    unsigned count_ = 0;
+};
 
 // One story state with every name replaced by its number in the StoryIndex.
 struct StoryState {
@@ -89,6 +110,13 @@ public:
     uint32_t note_number(const std::string &key) const;
     uint32_t achievement_number(int64_t number) const;
     int64_t path_id(uint32_t number) const { return path_ids_[number]; }
+    // The path numbers of the engine's used-up paths, when every path id lies from 0 to 63 (see
+    // PathSet::small_bits); nothing for other stories.
+    std::optional<uint64_t> path_numbers_of(const PathSet &paths) const {
+        if (!path_bits_)
+            return std::nullopt;
+        return path_bits_->squeeze(paths.small_bits());
+    }
     const std::string &tag_name(uint32_t number) const { return tag_names_[number]; }
 
 private:
@@ -113,13 +141,10 @@ private:
     std::vector<uint32_t> connection_signal_;       // by connection
     std::vector<uint32_t> connection_class_;        // by connection
     std::vector<Connection> class_representatives_; // by class
-    // The mask bits the story can ever set, as runs of neighbouring bits.
-    struct MaskRun {
-        unsigned shift, width;
-    };
-    int64_t settable_mask_ = 0;
-    std::vector<MaskRun> mask_runs_;
-    size_t mask_bit_count_ = 0;
+    BitRuns mask_bits_;                             // the mask bits the story can ever set
+    // The path ids as bits, when every one lies from 0 to 63: the engine's used-up paths are
+    // then read as one word.
+    std::optional<BitRuns> path_bits_;
 
     // Packed layout: field widths in bits.
     unsigned signal_bits_ = 0, class_bits_ = 0, act_bits_ = 0;
