@@ -53,7 +53,11 @@ void VisitedStates::add_block() {
 void VisitedStates::grow_table() {
     std::vector<uint32_t> bigger(table_.size() * 2, 0);
     const size_t slots = bigger.size() - 1;
-    for (const uint32_t entry : table_) {
+    constexpr size_t AHEAD = 16; // entries between asking for a stored key and hashing it
+    for (size_t at = 0; at < table_.size(); ++at) {
+        if (at + AHEAD < table_.size() && table_[at + AHEAD] != 0)
+            __builtin_prefetch(key(table_[at + AHEAD] - 1));
+        const uint32_t entry = table_[at];
         if (entry == 0)
             continue;
         size_t slot = hash(key(entry - 1)) & slots;

@@ -54,11 +54,14 @@ private:
     void grow_table();
     void add_block();
 
+    // Read by every thread as it looks keys up.
     size_t key_words_;
-    size_t count_ = 0;
     std::vector<std::unique_ptr<uint64_t[]>> keys_; // blocks of packed keys
     std::vector<std::unique_ptr<Link[]>> links_;    // blocks of first-reached links
-    std::vector<uint32_t> table_;                   // state number + 1, 0 for a free slot
+    // Written with every state added, by the thread that adds them: on a cache line of its own,
+    // so that the readers' line stays in their caches.
+    alignas(64) size_t count_ = 0;
+    std::vector<uint32_t> table_; // state number + 1, 0 for a free slot
 };
 
 } // namespace zanto::story
