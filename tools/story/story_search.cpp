@@ -9,7 +9,7 @@
 namespace zanto::story {
 namespace {
 
-constexpr size_t BATCH = 65536;     // states expanded before their children are numbered
+constexpr size_t BATCH = 32768;     // states expanded before their children are numbered
 constexpr size_t CHUNK = 512;       // states one thread takes at a time
 constexpr size_t HEADER_WORDS = 2;  // a child record: parent and flags, move and connection
 constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most

@@ -406,7 +406,7 @@ void EngineSeat::set_last_connection(uint32_t klass) {
     const TagTable &changes = klass == NONE ? none : index_.class_representative(klass).tag_changes;
     if (engine_.last_connection)
         engine_.last_connection->tag_changes = changes;
-    else
+    else if (klass != NONE)
         engine_.last_connection = index_.class_representative(klass);
     held_class_ = klass;
 }

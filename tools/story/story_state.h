@@ -200,7 +200,7 @@ private:
 
     const StoryIndex &index_;
     StoryEngine engine_;
-    uint32_t last_connection_ = NONE; // class of the state the engine moved from
+    uint32_t last_connection_ = NONE; // class of the state last loaded or put back
     uint32_t held_class_ = NONE;      // class whose tag changes the engine's last connection has
     BitWords collected_notes_, collected_achievements_;
     std::vector<uint32_t> tag_at_place_; // tag number of each place in the tag table
