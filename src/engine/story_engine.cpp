@@ -50,9 +50,10 @@ void StoryEngine::refresh() {
     if (game_over || queued_hijack != nullptr)
         return;
     for (const Signal &signal : data.signals) {
-        // The cheapest tests first: most signals still wait for mask bits or are used up.
+        // is_signal_available, with the cheapest tests first: most signals still wait for mask
+        // bits or are used up, and the rules are read last.
         if (!has_mask_bits(signal) || consumed.count(signal.path_id) != 0 ||
-            is_active(signal.path_id) || !is_signal_available(signal))
+            is_active(signal.path_id) || !compare(signal.comparisons))
             continue;
         if (signal.hijack) {
             queued_hijack = &signal;
