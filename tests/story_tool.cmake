@@ -18,3 +18,8 @@ if(TARGET zanto-story AND NOT ZANTO_SANITIZE)
     set_tests_properties(story_check.shipped_story story_check.shipped_story_without_overlay
                          PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
 endif()
+
+# The checker's parts that its reports cannot show alone are tested on the library itself.
+if(TARGET zanto_story_tests AND TARGET zanto_story_check)
+    target_link_libraries(zanto_story_tests PRIVATE zanto_story_check)
+endif()

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t BATCH = 32768;     // states expanded before their children are numbered
 constexpr size_t CHUNK = 512;       // states one thread takes at a time
-constexpr size_t HEADER_WORDS = 2;  // a child record: parent and flags, move and connection
+constexpr size_t HEADER_WORDS = 3;  // a child record: parent and flags, move and connection, hash
 constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most
 constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
 // Threads write to their own chunks' records and to their own explorers on every move: each
@@ -58,10 +58,10 @@ std::vector<std::string> Move::commands(const GameData &data) const {
 // Expands states on one thread, with an engine of its own, and notes what it saw.
 class alignas(CACHE_LINE) StorySearch::Explorer {
 public:
-    explicit Explorer(const StoryIndex &index)
-        : index_(index), seat_(index), parent_(index.blank_state()), child_(index.blank_state()),
-          key_(index.key_words()), broadcast_key_(index.key_words()),
-          previous_key_(index.key_words()) {
+    Explorer(const StoryIndex &index, const VisitedStates &visited)
+        : index_(index), visited_(visited), seat_(index), parent_(index.blank_state()),
+          child_(index.blank_state()), key_(index.key_words()), broadcast_key_(index.key_words()),
+          previous_key_(index.key_words()), recent_(index.key_words()) {
         const size_t signals = index.signal_count();
         seen.signal_active.assign(signals, false);
         seen.hijack_started.assign(signals, false);
@@ -240,24 +240,30 @@ private:
         ++seen.transitions;
         seat_.read(finished, child_);
         index_.pack(child_, key_.data());
-        if (std::equal(key_.begin(), key_.end(), parent_key_))
+        if (same_key(key_.data(), parent_key_, key_.size()))
             return;
         moved_ = true;
         if (finished != NONE)
             note_routes(child_, finished);
         else if (move.kind == MoveKind::Hijack)
             note_routes(child_, static_cast<uint32_t>(index_.connection_count()) + move.signal);
+        const uint64_t hash = visited_.hash(key_.data());
+        if (recent_.seen_again(key_.data(), hash))
+            return;
         out_->push_back(parent_number_ | (child_.game_over ? ENDED_FLAG : 0));
         out_->push_back(move.packed() | static_cast<uint64_t>(finished) << 32);
+        out_->push_back(hash);
         out_->insert(out_->end(), key_.begin(), key_.end());
     }
 
     Exploration seen;
     const StoryIndex &index_;
+    const VisitedStates &visited_;
     EngineSeat seat_;
     StoryState parent_, child_;
     EngineSnapshot parent_snapshot_, accepted_;
     std::vector<uint64_t> key_, broadcast_key_, previous_key_;
+    RecentKeys recent_;
     std::vector<uint32_t> placed_;
     // The connections offered for each signal, kept so that their storage is used again.
     std::vector<std::vector<Connection>> offered_;
@@ -272,7 +278,7 @@ StorySearch::StorySearch(const GameData &data, SearchLimits limits)
     unsigned threads = limits.threads ? limits.threads : std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, 64u);
     for (unsigned thread = 0; thread < threads; ++thread)
-        explorers_.push_back(std::make_unique<Explorer>(index_));
+        explorers_.push_back(std::make_unique<Explorer>(index_, visited_));
 }
 
 StorySearch::~StorySearch() = default;
@@ -280,20 +286,17 @@ StorySearch::~StorySearch() = default;
 void StorySearch::insert_children(const std::vector<uint64_t> &children) {
     const size_t record = HEADER_WORDS + index_.key_words();
     const size_t count = children.size() / record;
-    auto key_of = [&](size_t child) { return children.data() + child * record + HEADER_WORDS; };
-    hashes_.resize(count);
-    for (size_t child = 0; child < count; ++child)
-        hashes_[child] = visited_.hash(key_of(child));
+    auto hash_of = [&](size_t child) { return children[child * record + 2]; };
     for (size_t child = 0; child < count && result_.complete; ++child) {
         if (child + 2 * PREFETCH_AHEAD < count)
-            visited_.prefetch_slot(hashes_[child + 2 * PREFETCH_AHEAD]);
+            visited_.prefetch_slot(hash_of(child + 2 * PREFETCH_AHEAD));
         if (child + PREFETCH_AHEAD < count)
-            visited_.prefetch_stored_key(hashes_[child + PREFETCH_AHEAD]);
-        const uint64_t *record_words = key_of(child) - HEADER_WORDS;
+            visited_.prefetch_stored_key(hash_of(child + PREFETCH_AHEAD));
+        const uint64_t *record_words = children.data() + child * record;
         const auto parent = static_cast<uint32_t>(record_words[0]);
         const auto move = static_cast<uint32_t>(record_words[1]);
-        const uint64_t *key = key_of(child);
-        const uint64_t hash = hashes_[child];
+        const uint64_t hash = record_words[2];
+        const uint64_t *key = record_words + HEADER_WORDS;
         if (limits_.max_states != 0 && visited_.size() >= limits_.max_states &&
             !visited_.contains(key, hash)) {
             result_.complete = false;

@@ -112,7 +112,6 @@ private:
     SearchLimits limits_;
     StoryIndex index_;
     VisitedStates visited_;
-    std::vector<uint64_t> hashes_; // of the children being numbered
     std::vector<std::unique_ptr<Explorer>> explorers_;
     std::map<std::pair<uint32_t, uint32_t>, size_t> ending_numbers_;
     Exploration result_;

@@ -32,14 +32,6 @@ uint64_t VisitedStates::hash(const uint64_t *key) const {
     return h ^ (h >> 33);
 }
 
-bool VisitedStates::same(const uint64_t *a, const uint64_t *b) const {
-    // Keys are a few words: comparing them in place beats a call to memcmp.
-    for (size_t word = 0; word < key_words_; ++word)
-        if (a[word] != b[word])
-            return false;
-    return true;
-}
-
 const uint64_t *VisitedStates::key(uint32_t state) const {
     return keys_[state / BLOCK].get() + (state % BLOCK) * key_words_;
 }
@@ -71,7 +63,7 @@ void VisitedStates::grow_table() {
 bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
     const size_t slots = table_.size() - 1;
     for (size_t slot = hash & slots; table_[slot] != 0; slot = (slot + 1) & slots)
-        if (same(key(table_[slot] - 1), key_words))
+        if (same_key(key(table_[slot] - 1), key_words, key_words_))
             return true;
     return false;
 }
@@ -84,7 +76,7 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
     const size_t slots = table_.size() - 1;
     size_t slot = hash & slots;
     for (; table_[slot] != 0; slot = (slot + 1) & slots)
-        if (same(key(table_[slot] - 1), key_words))
+        if (same_key(key(table_[slot] - 1), key_words, key_words_))
             return {table_[slot] - 1, false};
     if (count_ >= UINT32_MAX - 1)
         throw std::length_error("more story states than the checker can number");
@@ -100,6 +92,23 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
 size_t VisitedStates::bytes() const {
     return keys_.size() * BLOCK * (key_words_ * sizeof(uint64_t) + sizeof(Link)) +
            table_.size() * sizeof(uint32_t);
+}
+
+RecentKeys::RecentKeys(size_t key_words)
+    : key_words_(key_words), slots_((size_t{1} << SLOT_BITS) * (1 + key_words), 0) {
+    // A key lands in the slot of its hash's low bits: an empty slot holds a hash whose low
+    // bits are another slot's, which no key matches.
+    for (size_t slot = 0; slot < (size_t{1} << SLOT_BITS); ++slot)
+        slots_[slot * (1 + key_words)] = slot ^ 1;
+}
+
+bool RecentKeys::seen_again(const uint64_t *key, uint64_t hash) {
+    uint64_t *slot = &slots_[(hash & ((size_t{1} << SLOT_BITS) - 1)) * (1 + key_words_)];
+    if (slot[0] == hash && same_key(slot + 1, key, key_words_))
+        return true;
+    slot[0] = hash;
+    std::copy(key, key + key_words_, slot + 1);
+    return false;
 }
 
 } // namespace zanto::story

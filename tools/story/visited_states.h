@@ -11,6 +11,15 @@
 
 namespace zanto::story {
 
+// Whether two packed keys of `words` words are equal. Keys are a few words: comparing them in
+// place beats a call to memcmp.
+inline bool same_key(const uint64_t *a, const uint64_t *b, size_t words) {
+    for (size_t word = 0; word < words; ++word)
+        if (a[word] != b[word])
+            return false;
+    return true;
+}
+
 class VisitedStates {
 public:
     explicit VisitedStates(size_t key_words);
@@ -50,7 +59,6 @@ private:
     const Link &link(uint32_t state) const {
         return links_[state >> BLOCK_BITS][state & ((1u << BLOCK_BITS) - 1)];
     }
-    bool same(const uint64_t *a, const uint64_t *b) const;
     void grow_table();
     void add_block();
 
@@ -62,6 +70,24 @@ private:
     // so that the readers' line stays in their caches.
     alignas(64) size_t count_ = 0;
     std::vector<uint32_t> table_; // state number + 1, 0 for a free slot
+};
+
+// The keys that one thread handed on lately. Most states are reached again soon after, by the
+// same thread from a neighbouring state (two signals intercepted in either order): a key it
+// handed on already needs no second record, since its first is numbered before it. A small
+// table, a slot for each hash's low bits, where a key pushes out the one it shares a slot with.
+class RecentKeys {
+public:
+    explicit RecentKeys(size_t key_words);
+
+    // Whether the key is one of those remembered; remembers it when not.
+    bool seen_again(const uint64_t *key, uint64_t hash);
+
+private:
+    static constexpr size_t SLOT_BITS = 12;
+
+    size_t key_words_;
+    std::vector<uint64_t> slots_; // per slot: the key's hash, then its words
 };
 
 } // namespace zanto::story
