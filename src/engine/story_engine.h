@@ -52,6 +52,14 @@ struct HijackOutcome {
     std::vector<Connection> connections; // the eligible copies, for Switchboard
 };
 
+// Eligible connection copies kept between calls, for a tool that lists them by the million: a
+// place that already holds a copy of the same stored connection keeps it, so only places whose
+// connection changed are copied again. The tool reads the copies and never changes them.
+struct KeptConnections {
+    std::vector<Connection> copies;
+    std::vector<const Connection *> sources; // the stored connection each copy was made from
+};
+
 // A transaction that the story cannot run in its present state; nothing was changed.
 class TransactionError : public std::runtime_error {
 public:
@@ -79,13 +87,11 @@ public:
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
     // hijack's copies also carry its generated mask. Changes nothing.
     std::vector<Connection> eligible_connections(const Signal &signal) const;
-    // The same into a list the caller keeps: copies are assigned over the list's earlier ones,
-    // which keeps their storage, so a tool that lists connections by the million seldom
-    // allocates.
-    void eligible_connections(const Signal &signal, std::vector<Connection> &eligible) const;
+    // The same into copies the caller keeps (see KeptConnections).
+    void eligible_connections(const Signal &signal, KeptConnections &eligible) const;
     // Accepts an interception: adds the signal's tag changes, then lists its eligible connections.
     std::vector<Connection> begin_normal_signal(const Signal &signal);
-    void begin_normal_signal(const Signal &signal, std::vector<Connection> &eligible);
+    void begin_normal_signal(const Signal &signal, KeptConnections &eligible);
     // Abandons an accepted interception: takes the signal's tag changes back.
     void cancel_normal_signal(const Signal &signal);
     // Records a hijack's note and achievements as its broadcast starts.
@@ -106,8 +112,8 @@ public:
     // connection copies; when none is eligible the tag changes are taken back at once and the
     // list is empty.
     std::vector<Connection> accept_interception(const Signal &signal);
-    // The same into a list the caller keeps (see eligible_connections).
-    void accept_interception(const Signal &signal, std::vector<Connection> &eligible);
+    // The same into copies the caller keeps (see KeptConnections).
+    void accept_interception(const Signal &signal, KeptConnections &eligible);
     // Decides what a hijack's ended (or skipped) broadcast leads to; for a hijack without
     // listed connections it completes it (finish_hijack_without_connection). Does not record
     // rewards (begin_hijack does that when the broadcast starts) and never finishes a connection.

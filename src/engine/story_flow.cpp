@@ -18,15 +18,15 @@ size_t StoryEngine::preferred_index(const Signal &signal,
 }
 
 std::vector<Connection> StoryEngine::accept_interception(const Signal &signal) {
-    std::vector<Connection> eligible;
+    KeptConnections eligible;
     accept_interception(signal, eligible);
-    return eligible;
+    return std::move(eligible.copies);
 }
 
-void StoryEngine::accept_interception(const Signal &signal, std::vector<Connection> &eligible) {
+void StoryEngine::accept_interception(const Signal &signal, KeptConnections &eligible) {
     begin_normal_signal(signal, eligible);
     // Without a connection the switchboard never opens, so there is nothing to cancel later.
-    if (eligible.empty())
+    if (eligible.copies.empty())
         cancel_normal_signal(signal);
 }
 

@@ -20,36 +20,40 @@ bool StoryEngine::is_connection_eligible(const Connection &connection) const {
 }
 
 std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
-    std::vector<Connection> eligible;
-    eligible.reserve(signal.connections.size());
+    KeptConnections eligible;
     eligible_connections(signal, eligible);
-    return eligible;
+    return std::move(eligible.copies);
 }
 
-void StoryEngine::eligible_connections(const Signal &signal,
-                                       std::vector<Connection> &eligible) const {
+void StoryEngine::eligible_connections(const Signal &signal, KeptConnections &eligible) const {
     size_t count = 0;
     for (const Connection &connection : signal.connections) {
         if (!is_connection_eligible(connection))
             continue;
-        if (count < eligible.size())
-            eligible[count] = connection;
-        else
-            eligible.push_back(connection);
+        if (count == eligible.copies.size()) {
+            eligible.copies.push_back(connection);
+            eligible.sources.push_back(nullptr);
+        } else if (eligible.sources[count] != &connection) {
+            eligible.copies[count] = connection;
+        } else {
+            ++count;
+            continue;
+        }
         if (signal.hijack)
-            eligible[count].mask |= signal.generated_mask;
-        ++count;
+            eligible.copies[count].mask |= signal.generated_mask;
+        eligible.sources[count++] = &connection;
     }
-    eligible.resize(count);
+    eligible.copies.resize(count);
+    eligible.sources.resize(count);
 }
 
 std::vector<Connection> StoryEngine::begin_normal_signal(const Signal &signal) {
-    std::vector<Connection> eligible;
+    KeptConnections eligible;
     begin_normal_signal(signal, eligible);
-    return eligible;
+    return std::move(eligible.copies);
 }
 
-void StoryEngine::begin_normal_signal(const Signal &signal, std::vector<Connection> &eligible) {
+void StoryEngine::begin_normal_signal(const Signal &signal, KeptConnections &eligible) {
     _apply_tag_changes(signal);
     eligible_connections(signal, eligible);
 }

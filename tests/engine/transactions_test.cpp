@@ -150,25 +150,35 @@ std::vector<std::string> described(const std::vector<Connection> &connections) {
     return lines;
 }
 
-TEST_F(HarbourStory, AKeptListOfConnectionsIsOverwrittenWithExactlyTheEligibleCopies) {
-    // A list left over from other switchboards: longer than needed, with other contents.
-    std::vector<Connection> kept = pirates.connections;
-    kept.push_back(mara.connections[1]);
-    kept.push_back(mara.connections[2]);
+TEST_F(HarbourStory, KeptCopiesAreExactlyTheEligibleCopiesWhateverTheyHeldBefore) {
+    // Copies left over from other switchboards: more than needed, of other connections.
+    KeptConnections kept;
+    for (const Connection *leftover :
+         {&pirates.connections[0], &mara.connections[2], &mara.connections[1]}) {
+        kept.copies.push_back(*leftover);
+        kept.sources.push_back(leftover);
+    }
 
     StoryEngine by_value{data};
     engine.accept_interception(mara, kept);
-    EXPECT_EQ(described(kept), described(by_value.accept_interception(mara)));
+    EXPECT_EQ(described(kept.copies), described(by_value.accept_interception(mara)));
     EXPECT_EQ(engine.tags, by_value.tags);
 
-    engine.finish_connection(mara, kept[0], false);
+    engine.finish_connection(mara, kept.copies[0], false);
     by_value.finish_connection(mara, by_value.eligible_connections(mara)[0], false);
     ASSERT_EQ(engine.queued_hijack, &pirates);
-    engine.eligible_connections(pirates, kept);
-    EXPECT_EQ(described(kept), described(by_value.eligible_connections(pirates)))
-        << "the hijack's copy carries its generated mask over the old copy's";
-    EXPECT_EQ(described(kept), std::vector<std::string>{"Coastguard mask 24 note coastguard "
-                                                        "changes fear=10 rescued=1"});
+    const std::vector<std::string> pirates_copies = {"Coastguard mask 24 note coastguard "
+                                                     "changes fear=10 rescued=1"};
+    for (const char *time : {"first", "again"}) {
+        engine.eligible_connections(pirates, kept);
+        EXPECT_EQ(described(kept.copies), described(by_value.eligible_connections(pirates)))
+            << time;
+        EXPECT_EQ(described(kept.copies), pirates_copies)
+            << time << ": the hijack's copy carries its generated mask";
+    }
+    engine.eligible_connections(mara, kept);
+    EXPECT_EQ(described(kept.copies), described(by_value.eligible_connections(mara)))
+        << "back to the first switchboard";
 }
 
 TEST_F(HarbourStory, BeginningAHijackAgainRecordsNothingNew) {

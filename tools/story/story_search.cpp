@@ -151,10 +151,10 @@ private:
 
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
-        std::vector<Connection> &offered = offered_[number];
-        engine().accept_interception(intercepted, offered);
+        engine().accept_interception(intercepted, offered_[number]);
+        const std::vector<Connection> &offered = offered_[number].copies;
         if (offered.empty()) {
-            emit(Move{MoveKind::InterceptEmpty, number}, NONE);
+            walk_away(Move{MoveKind::InterceptEmpty, number});
             return;
         }
         const std::vector<uint32_t> placed = place_offered(number, offered.size());
@@ -168,7 +168,7 @@ private:
         }
         seat_.restore(accepted_);
         engine().cancel_normal_signal(intercepted);
-        emit(Move{MoveKind::InterceptCancel, number}, NONE);
+        walk_away(Move{MoveKind::InterceptCancel, number});
     }
 
     void play_hijack(uint32_t number) {
@@ -234,6 +234,17 @@ private:
             route(static_cast<uint32_t>(index_.signal_count()));
     }
 
+    // Hands on the state that an interception left without a connection leads to. Walking
+    // away from a switchboard mostly leads back to the state the interception started from,
+    // which the engine shows without being read and packed.
+    void walk_away(Move move) {
+        if (seat_.returned_to(parent_snapshot_)) {
+            ++seen.transitions;
+            return;
+        }
+        emit(move, NONE);
+    }
+
     // Reads the state the move just made leads to and hands it on, unless it is the state the
     // move started from.
     void emit(Move move, uint32_t finished) {
@@ -266,7 +277,7 @@ private:
     RecentKeys recent_;
     std::vector<uint32_t> placed_;
     // The connections offered for each signal, kept so that their storage is used again.
-    std::vector<std::vector<Connection>> offered_;
+    std::vector<KeptConnections> offered_;
     uint32_t parent_number_ = 0;
     const uint64_t *parent_key_ = nullptr;
     std::vector<uint64_t> *out_ = nullptr;

@@ -12,62 +12,6 @@ uint64_t ones(unsigned width) {
     return width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
 }
 
-// Writes fields of a few bits one after another in a row of words. The word being filled is
-// kept in a register and stored once full, rather than ORed into memory field by field.
-class BitWriter {
-public:
-    BitWriter(uint64_t *words, uint64_t *end) : words_(words), end_(end) {}
-
-    // Appends the lowest `width` bits of `value`, whose higher bits are clear.
-    void put(uint64_t value, unsigned width) {
-        if (width == 0)
-            return;
-        filling_ |= value << used_;
-        if (used_ + width < 64) {
-            used_ += width;
-            return;
-        }
-        *words_++ = filling_;
-        filling_ = used_ == 0 ? 0 : value >> (64 - used_);
-        used_ = used_ + width - 64;
-    }
-
-    // Stores the last word begun and clears the words left.
-    void finish() {
-        if (used_ != 0)
-            *words_++ = filling_;
-        std::fill(words_, end_, 0);
-    }
-
-private:
-    uint64_t *words_;
-    uint64_t *end_;
-    uint64_t filling_ = 0;
-    unsigned used_ = 0;
-};
-
-// Reads fields of a few bits one after another from a row of words.
-class BitReader {
-public:
-    explicit BitReader(const uint64_t *words) : words_(words) {}
-
-    uint64_t take(unsigned width) {
-        if (width == 0)
-            return 0;
-        const size_t word = offset_ / 64;
-        const unsigned shift = offset_ % 64;
-        uint64_t value = words_[word] >> shift;
-        if (shift + width > 64)
-            value |= words_[word + 1] << (64 - shift);
-        offset_ += width;
-        return value & ones(width);
-    }
-
-private:
-    const uint64_t *words_;
-    size_t offset_ = 0;
-};
-
 unsigned bits_for(uint64_t largest) {
     return static_cast<unsigned>(std::bit_width(largest));
 }
@@ -85,16 +29,6 @@ constexpr int64_t SMALL_PATH_IDS = 4096;
 
 size_t words_for(size_t bits) {
     return (bits + 63) / 64;
-}
-
-void put_bits(BitWriter &cursor, const BitWords &bits, size_t count) {
-    for (size_t done = 0; done < count; done += 64)
-        cursor.put(bits[done / 64], static_cast<unsigned>(std::min<size_t>(64, count - done)));
-}
-
-void take_bits(BitReader &cursor, BitWords &bits, size_t count) {
-    for (size_t done = 0; done < count; done += 64)
-        bits[done / 64] = cursor.take(static_cast<unsigned>(std::min<size_t>(64, count - done)));
 }
 
 uint64_t magnitude(int64_t value) {
@@ -267,16 +201,40 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
 }
 
 void StoryIndex::lay_out_key() {
-    signal_bits_ = bits_for(data_.signals.size());
-    class_bits_ = bits_for(class_representatives_.size());
-    act_bits_ = bits_for(data_.act_tags.size());
-    size_t bits = mask_bits_.count() + path_count() + act_bits_ + 1 +
-                  signal_bits_ * (1 + ACTIVE_LIMIT) + class_bits_;
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
-        tag_bits_.push_back(tag_width(tag));
-        bits += tag_bits_.back();
-    }
-    key_words_ = std::max<size_t>(1, words_for(bits));
+    size_t at = 0;
+    auto field = [&at](unsigned width) {
+        KeyField laid{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width};
+        at += width;
+        // A field without bits reads and writes nothing, and may lie past the last word.
+        return width == 0 ? KeyField{} : laid;
+    };
+    mask_field_ = field(mask_bits_.count());
+    for (size_t done = 0; done < path_count(); done += 64)
+        consumed_fields_.push_back(
+            field(static_cast<unsigned>(std::min<size_t>(64, path_count() - done))));
+    act_field_ = field(bits_for(data_.act_tags.size()));
+    over_field_ = field(1);
+    const unsigned signal_bits = bits_for(data_.signals.size());
+    hijack_field_ = field(signal_bits);
+    for (KeyField &slot : active_fields_)
+        slot = field(signal_bits);
+    class_field_ = field(bits_for(class_representatives_.size()));
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag)
+        tag_fields_.push_back(field(tag_width(tag)));
+    key_words_ = std::max<size_t>(1, words_for(at));
+}
+
+void StoryIndex::put(uint64_t *key, KeyField field, uint64_t value) {
+    key[field.word] |= value << field.shift;
+    if (field.shift + field.width > 64)
+        key[field.word + 1] |= value >> (64 - field.shift);
+}
+
+uint64_t StoryIndex::take(const uint64_t *key, KeyField field) {
+    uint64_t value = key[field.word] >> field.shift;
+    if (field.shift + field.width > 64)
+        value |= key[field.word + 1] << (64 - field.shift);
+    return value & ones(field.width);
 }
 
 StoryState StoryIndex::blank_state() const {
@@ -288,45 +246,49 @@ StoryState StoryIndex::blank_state() const {
 }
 
 void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
-    BitWriter cursor(key, key + key_words_);
+    // Every field has its place worked out beforehand, so none waits for the one before it.
+    std::fill(key, key + key_words_, 0);
     const auto mask = static_cast<uint64_t>(state.mask);
     if ((mask & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
-    cursor.put(mask_bits_.squeeze(mask), mask_bits_.count());
-    put_bits(cursor, state.consumed, path_count());
-    cursor.put(static_cast<uint64_t>(state.act_index), act_bits_);
-    cursor.put(state.game_over, 1);
-    cursor.put(state.queued_hijack + 1, signal_bits_);
+    put(key, mask_field_, mask_bits_.squeeze(mask));
+    for (size_t word = 0; word < consumed_fields_.size(); ++word)
+        put(key, consumed_fields_[word], state.consumed[word]);
+    put(key, act_field_, static_cast<uint64_t>(state.act_index));
+    put(key, over_field_, state.game_over);
+    put(key, hijack_field_, state.queued_hijack + 1);
     for (size_t slot = 0; slot < ACTIVE_LIMIT; ++slot)
-        cursor.put(slot < state.active.size() ? state.active[slot] + 1 : 0, signal_bits_);
-    cursor.put(state.last_connection + 1, class_bits_);
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
-        const unsigned width = tag_bits_[tag];
-        const uint64_t value =
-            width == 64 ? static_cast<uint64_t>(state.tags[tag]) : zigzag(state.tags[tag]);
-        if (width < 64 && (value >> width) != 0)
+        put(key, active_fields_[slot], slot < state.active.size() ? state.active[slot] + 1 : 0);
+    put(key, class_field_, state.last_connection + 1);
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
+        const KeyField field = tag_fields_[tag];
+        if (field.width == 64) {
+            put(key, field, static_cast<uint64_t>(state.tags[tag]));
+            continue;
+        }
+        const uint64_t value = zigzag(state.tags[tag]);
+        if ((value >> field.width) != 0)
             throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
-        cursor.put(value, width);
+        put(key, field, value);
     }
-    cursor.finish();
 }
 
 void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
-    BitReader cursor(key);
-    state.mask = static_cast<int64_t>(mask_bits_.spread(cursor.take(mask_bits_.count())));
-    take_bits(cursor, state.consumed, path_count());
-    state.act_index = static_cast<int64_t>(cursor.take(act_bits_));
-    state.game_over = cursor.take(1) != 0;
-    state.queued_hijack = static_cast<uint32_t>(cursor.take(signal_bits_)) - 1;
+    state.mask = static_cast<int64_t>(mask_bits_.spread(take(key, mask_field_)));
+    for (size_t word = 0; word < consumed_fields_.size(); ++word)
+        state.consumed[word] = take(key, consumed_fields_[word]);
+    state.act_index = static_cast<int64_t>(take(key, act_field_));
+    state.game_over = take(key, over_field_) != 0;
+    state.queued_hijack = static_cast<uint32_t>(take(key, hijack_field_)) - 1;
     state.active.clear();
-    for (size_t slot = 0; slot < ACTIVE_LIMIT; ++slot)
-        if (const auto signal = static_cast<uint32_t>(cursor.take(signal_bits_)))
+    for (const KeyField slot : active_fields_)
+        if (const auto signal = static_cast<uint32_t>(take(key, slot)))
             state.active.push_back(signal - 1);
-    state.last_connection = static_cast<uint32_t>(cursor.take(class_bits_)) - 1;
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
-        const unsigned width = tag_bits_[tag];
-        const uint64_t value = cursor.take(width);
-        state.tags[tag] = width == 64 ? static_cast<int64_t>(value) : unzigzag(value);
+    state.last_connection = static_cast<uint32_t>(take(key, class_field_)) - 1;
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
+        const uint64_t value = take(key, tag_fields_[tag]);
+        state.tags[tag] =
+            tag_fields_[tag].width == 64 ? static_cast<int64_t>(value) : unzigzag(value);
     }
 }
 
@@ -402,8 +364,8 @@ void EngineSeat::set_last_connection(uint32_t klass) {
     // The engine reads only the tag changes of its last connection, and one without any is the
     // same to it as none: when it holds one already, changing its tag changes is enough, and
     // keeps its storage for the next connection the engine copies in.
-    const TagTable none;
-    const TagTable &changes = klass == NONE ? none : index_.class_representative(klass).tag_changes;
+    const TagTable &changes =
+        klass == NONE ? no_changes_ : index_.class_representative(klass).tag_changes;
     if (engine_.last_connection)
         engine_.last_connection->tag_changes = changes;
     else if (klass != NONE)
@@ -448,10 +410,7 @@ void EngineSeat::read(uint32_t finished, StoryState &after) {
     after.mask = engine_.mask;
     read_tags(after.tags);
     read_consumed(after.consumed);
-    for (const std::string &note : engine_.notes)
-        set_bit(collected_notes_, index_.note_number(note));
-    for (const int64_t number : engine_.achievements)
-        set_bit(collected_achievements_, index_.achievement_number(number));
+    gather_rewards();
     after.act_index = engine_.act_index;
     after.game_over = engine_.game_over;
     after.queued_hijack =
@@ -462,6 +421,29 @@ void EngineSeat::read(uint32_t finished, StoryState &after) {
     if (finished != NONE)
         held_class_ = index_.connection_class(finished);
     after.last_connection = finished != NONE ? held_class_ : last_connection_;
+}
+
+void EngineSeat::gather_rewards() {
+    for (const std::string &note : engine_.notes)
+        set_bit(collected_notes_, index_.note_number(note));
+    for (const int64_t number : engine_.achievements)
+        set_bit(collected_achievements_, index_.achievement_number(number));
+}
+
+bool EngineSeat::returned_to(const EngineSnapshot &start) {
+    gather_rewards();
+    if (engine_.mask != start.mask || engine_.act_index != start.act_index ||
+        engine_.game_over != start.game_over || engine_.queued_hijack != start.queued_hijack ||
+        last_connection_ != start.last_connection || engine_.active != start.active ||
+        engine_.consumed != start.consumed)
+        return false;
+    // Tags the move added to the table were absent before it, which reads the same as 0.
+    const auto &entries = engine_.tags.entries();
+    for (size_t place = 0; place < entries.size(); ++place)
+        if (entries[place].second !=
+            (place < start.tag_values.size() ? start.tag_values[place] : 0))
+            return false;
+    return true;
 }
 
 void EngineSeat::read_consumed(BitWords &consumed) const {
@@ -512,7 +494,11 @@ void EngineSeat::read_active(std::vector<uint32_t> &active) {
     // Only which signals are on offer changes what can happen next, not the order in which they
     // came: the engine is handed them by signal index, so states differing only in that order
     // are one state.
-    std::sort(engine_.active.begin(), engine_.active.end());
+    // The field holds at most a few signals: sorting them by insertion is quickest.
+    std::vector<const Signal *> &signals = engine_.active;
+    for (size_t next = 1; next < signals.size(); ++next)
+        for (size_t at = next; at > 0 && signals[at] < signals[at - 1]; --at)
+            std::swap(signals[at], signals[at - 1]);
     active.clear();
     for (const Signal *signal : engine_.active)
         active.push_back(index_.signal_number(signal));

@@ -9,6 +9,7 @@
 
 #include "engine/story_engine.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -146,9 +147,20 @@ private:
     // then read as one word.
     std::optional<BitRuns> path_bits_;
 
-    // Packed layout: field widths in bits.
-    unsigned signal_bits_ = 0, class_bits_ = 0, act_bits_ = 0;
-    std::vector<unsigned> tag_bits_;
+    // Where a field lies in a packed key: the fields follow one another bit by bit, and one
+    // may run over from a word into the next.
+    struct KeyField {
+        uint32_t word = 0;
+        unsigned shift = 0, width = 0;
+    };
+    // Writes a value, whose bits above the field's width are clear, into a cleared field.
+    static void put(uint64_t *key, KeyField field, uint64_t value);
+    static uint64_t take(const uint64_t *key, KeyField field);
+
+    KeyField mask_field_, act_field_, over_field_, hijack_field_, class_field_;
+    std::vector<KeyField> consumed_fields_; // 64 paths each
+    std::array<KeyField, ACTIVE_LIMIT> active_fields_;
+    std::vector<KeyField> tag_fields_;
     size_t key_words_ = 0;
 };
 
@@ -183,6 +195,9 @@ public:
     // Reads the engine after a move and gathers what the move collected. `finished` is the
     // connection that the move finished, or NONE.
     void read(uint32_t finished, StoryState &after);
+    // Gathers what a move that finished no connection collected, and tells whether it left the
+    // engine in the state put aside: true only when reading the engine would give that state.
+    bool returned_to(const EngineSnapshot &start);
     // The notes and achievements that the moves read so far collected, by their numbers.
     const BitWords &collected_notes() const { return collected_notes_; }
     const BitWords &collected_achievements() const { return collected_achievements_; }
@@ -192,6 +207,7 @@ private:
     void load_consumed(const BitWords &consumed);
     void set_last_connection(uint32_t klass);
     void forget_rewards();
+    void gather_rewards();
     void read_consumed(BitWords &consumed) const;
     void read_tags(std::vector<int64_t> &tags);
     void read_active(std::vector<uint32_t> &active);
@@ -202,6 +218,7 @@ private:
     StoryEngine engine_;
     uint32_t last_connection_ = NONE; // class of the state last loaded or put back
     uint32_t held_class_ = NONE;      // class whose tag changes the engine's last connection has
+    const TagTable no_changes_;
     BitWords collected_notes_, collected_achievements_;
     std::vector<uint32_t> tag_at_place_; // tag number of each place in the tag table
     std::vector<uint32_t> place_of_tag_; // place in the tag table of each tag number, or NONE
