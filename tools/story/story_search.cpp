@@ -73,11 +73,7 @@ public:
     }
 
     // The state a new game starts in.
-    StoryState fresh_state() {
-        StoryState fresh = index_.blank_state();
-        seat_.read(NONE, fresh);
-        return fresh;
-    }
+    void pack_fresh_state(uint64_t *key) { seat_.pack(NONE, key); }
 
     // Makes every move of a state and writes its children's records to `out`.
     void expand(uint32_t state, const uint64_t *key, std::vector<uint64_t> &out) {
@@ -176,6 +172,7 @@ private:
         seen.hijack_started[number] = true;
         std::vector<uint32_t> previous_placed;
         for (uint32_t replays = 0; replays <= MAX_REPLAYS; ++replays) {
+            seat_.settle_last_connection();
             engine().begin_hijack(hijack);
             HijackOutcome outcome = engine().end_hijack_broadcast(hijack);
             const Move move{MoveKind::Hijack, number, 0, replays};
@@ -183,15 +180,15 @@ private:
                 emit(move, NONE);
                 return;
             }
-            seat_.read(NONE, child_);
+            seat_.pack(NONE, broadcast_key_.data());
             if (outcome.end == HijackEnd::Blocked) {
                 ++seen.transitions;
                 moved_ = true;
+                index_.unpack(broadcast_key_.data(), child_);
                 cover(child_);
                 note(seen.blocked[number], Sighting{parent_number_, move.packed()});
                 return;
             }
-            index_.pack(child_, broadcast_key_.data());
             const std::vector<uint32_t> placed = place_offered(number, outcome.connections.size());
             // Leaving the switchboard plays the hijack again; it comes back to the same one.
             if (replays > 0 && broadcast_key_ == previous_key_ && placed == previous_placed)
@@ -222,16 +219,19 @@ private:
                std::find(state.active.begin(), state.active.end(), signal) != state.active.end();
     }
 
-    void note_routes(const StoryState &child, uint32_t from) {
+    // Notes the signals that a move made active or queued, as the engine holds them after it.
+    void note_routes(uint32_t from) {
         const size_t targets = index_.signal_count() + 1;
-        auto route = [&](uint32_t target) { routes[from * targets + target] = 1; };
-        for (const uint32_t target : child.active)
-            if (!holds(parent_, target))
-                route(target);
-        if (child.queued_hijack != NONE && !holds(parent_, child.queued_hijack))
-            route(child.queued_hijack);
-        if (child.game_over && !parent_.game_over)
-            route(static_cast<uint32_t>(index_.signal_count()));
+        auto route = [&](const Signal *target) {
+            const uint32_t number = index_.signal_number(target);
+            if (!holds(parent_, number))
+                routes[from * targets + number] = 1;
+        };
+        std::for_each(engine().active.begin(), engine().active.end(), route);
+        if (engine().queued_hijack)
+            route(engine().queued_hijack);
+        if (engine().game_over && !parent_.game_over)
+            routes[from * targets + index_.signal_count()] = 1;
     }
 
     // Hands on the state that an interception left without a connection leads to. Walking
@@ -249,19 +249,18 @@ private:
     // move started from.
     void emit(Move move, uint32_t finished) {
         ++seen.transitions;
-        seat_.read(finished, child_);
-        index_.pack(child_, key_.data());
+        seat_.pack(finished, key_.data());
         if (same_key(key_.data(), parent_key_, key_.size()))
             return;
         moved_ = true;
         if (finished != NONE)
-            note_routes(child_, finished);
+            note_routes(finished);
         else if (move.kind == MoveKind::Hijack)
-            note_routes(child_, static_cast<uint32_t>(index_.connection_count()) + move.signal);
+            note_routes(static_cast<uint32_t>(index_.connection_count()) + move.signal);
         const uint64_t hash = visited_.hash(key_.data());
         if (recent_.seen_again(key_.data(), hash))
             return;
-        out_->push_back(parent_number_ | (child_.game_over ? ENDED_FLAG : 0));
+        out_->push_back(parent_number_ | (engine().game_over ? ENDED_FLAG : 0));
         out_->push_back(move.packed() | static_cast<uint64_t>(finished) << 32);
         out_->push_back(hash);
         out_->insert(out_->end(), key_.begin(), key_.end());
@@ -329,7 +328,7 @@ void StorySearch::insert_children(const std::vector<uint64_t> &children) {
 const Exploration &StorySearch::run() {
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint64_t> root(index_.key_words());
-    index_.pack(explorers_[0]->fresh_state(), root.data());
+    explorers_[0]->pack_fresh_state(root.data());
     visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.

@@ -245,32 +245,65 @@ StoryState StoryIndex::blank_state() const {
     return state;
 }
 
-void StoryIndex::pack(const StoryState &state, uint64_t *key) const {
+void StoryIndex::pack(const StoryEngine &engine, const std::vector<uint32_t> &tag_at_place,
+                      uint32_t last_connection, uint64_t *key) const {
     // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
-    const auto mask = static_cast<uint64_t>(state.mask);
+    const auto mask = static_cast<uint64_t>(engine.mask);
     if ((mask & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
     put(key, mask_field_, mask_bits_.squeeze(mask));
-    for (size_t word = 0; word < consumed_fields_.size(); ++word)
-        put(key, consumed_fields_[word], state.consumed[word]);
-    put(key, act_field_, static_cast<uint64_t>(state.act_index));
-    put(key, over_field_, state.game_over);
-    put(key, hijack_field_, state.queued_hijack + 1);
-    for (size_t slot = 0; slot < ACTIVE_LIMIT; ++slot)
-        put(key, active_fields_[slot], slot < state.active.size() ? state.active[slot] + 1 : 0);
-    put(key, class_field_, state.last_connection + 1);
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
+    pack_consumed(engine.consumed, key);
+    put(key, act_field_, static_cast<uint64_t>(engine.act_index));
+    put(key, over_field_, engine.game_over);
+    if (engine.queued_hijack)
+        put(key, hijack_field_, signal_number(engine.queued_hijack) + 1);
+    for (size_t slot = 0; slot < engine.active.size(); ++slot)
+        put(key, active_fields_[slot], signal_number(engine.active[slot]) + 1);
+    put(key, class_field_, last_connection + 1);
+    // A tag the engine's table lacks reads as 0, which its cleared field already holds.
+    const auto &entries = engine.tags.entries();
+    for (size_t place = 0; place < entries.size(); ++place) {
+        const uint32_t tag = tag_at_place[place];
+        if (tag == NONE)
+            continue;
         const KeyField field = tag_fields_[tag];
+        const int64_t value = entries[place].second;
         if (field.width == 64) {
-            put(key, field, static_cast<uint64_t>(state.tags[tag]));
+            put(key, field, static_cast<uint64_t>(value));
             continue;
         }
-        const uint64_t value = zigzag(state.tags[tag]);
-        if ((value >> field.width) != 0)
-            throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
-        put(key, field, value);
+        const uint64_t zigzagged = zigzag(value);
+        if ((zigzagged >> field.width) != 0)
+            throw_past_width(tag);
+        put(key, field, zigzagged);
     }
+}
+
+void StoryIndex::throw_past_width(uint32_t tag) const {
+    throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
+}
+
+void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
+    if (const std::optional<uint64_t> word = path_numbers_of(consumed)) {
+        put(key, consumed_fields_[0], *word);
+        return;
+    }
+    // The engine lists its paths by ascending id, which is path number order: each word of bits
+    // is gathered in a register and put once.
+    size_t word = 0;
+    uint64_t bits = 0;
+    for (const int64_t path_id : consumed) {
+        const uint32_t path = path_number(path_id);
+        if (path / 64 != word) {
+            put(key, consumed_fields_[word], bits);
+            word = path / 64;
+            bits = 0;
+        }
+        bits |= uint64_t{1} << (path % 64);
+    }
+    if (!consumed_fields_.empty())
+        put(key, consumed_fields_[word], bits);
 }
 
 void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
@@ -357,6 +390,10 @@ void EngineSeat::load_consumed(const BitWords &consumed) {
                 index_.path_id(static_cast<uint32_t>(word * 64 + std::countr_zero(bits))));
 }
 
+void EngineSeat::settle_last_connection() {
+    set_last_connection(last_connection_);
+}
+
 void EngineSeat::set_last_connection(uint32_t klass) {
     last_connection_ = klass;
     if (klass == held_class_)
@@ -402,25 +439,23 @@ void EngineSeat::restore(const EngineSnapshot &snapshot) {
     engine_.act_index = snapshot.act_index;
     engine_.game_over = snapshot.game_over;
     engine_.queued_hijack = snapshot.queued_hijack;
-    set_last_connection(snapshot.last_connection);
+    // The engine reads its last connection only as a hijack without connections finishes, and
+    // each move but that one overwrites it or leaves it alone: its tag changes are put in place
+    // only before such a move (settle_last_connection).
+    last_connection_ = snapshot.last_connection;
     forget_rewards();
 }
 
-void EngineSeat::read(uint32_t finished, StoryState &after) {
-    after.mask = engine_.mask;
-    read_tags(after.tags);
-    read_consumed(after.consumed);
+void EngineSeat::pack(uint32_t finished, uint64_t *key) {
     gather_rewards();
-    after.act_index = engine_.act_index;
-    after.game_over = engine_.game_over;
-    after.queued_hijack =
-        engine_.queued_hijack ? index_.signal_number(engine_.queued_hijack) : NONE;
-    read_active(after.active);
+    sort_active();
+    if (engine_.tags.size() != tag_at_place_.size())
+        number_new_places();
     // The engine remembers the connection that a move finished; any other move keeps the one it
     // held.
     if (finished != NONE)
         held_class_ = index_.connection_class(finished);
-    after.last_connection = finished != NONE ? held_class_ : last_connection_;
+    index_.pack(engine_, tag_at_place_, finished != NONE ? held_class_ : last_connection_, key);
 }
 
 void EngineSeat::gather_rewards() {
@@ -446,39 +481,6 @@ bool EngineSeat::returned_to(const EngineSnapshot &start) {
     return true;
 }
 
-void EngineSeat::read_consumed(BitWords &consumed) const {
-    if (const std::optional<uint64_t> word = index_.path_numbers_of(engine_.consumed)) {
-        consumed[0] = *word;
-        return;
-    }
-    // The engine lists its paths by ascending id, which is path number order: each word of bits
-    // is gathered in a register and stored once.
-    std::fill(consumed.begin(), consumed.end(), 0);
-    size_t word = 0;
-    uint64_t bits = 0;
-    for (const int64_t path_id : engine_.consumed) {
-        const uint32_t path = index_.path_number(path_id);
-        if (path / 64 != word) {
-            consumed[word] = bits;
-            word = path / 64;
-            bits = 0;
-        }
-        bits |= uint64_t{1} << (path % 64);
-    }
-    if (!consumed.empty())
-        consumed[word] = bits;
-}
-
-void EngineSeat::read_tags(std::vector<int64_t> &tags) {
-    std::fill(tags.begin(), tags.end(), 0);
-    if (engine_.tags.size() != tag_at_place_.size())
-        number_new_places();
-    const auto &entries = engine_.tags.entries();
-    for (size_t place = 0; place < entries.size(); ++place)
-        if (const uint32_t tag = tag_at_place_[place]; tag != NONE)
-            tags[tag] = entries[place].second;
-}
-
 void EngineSeat::number_new_places() {
     // The table only ever appends new tags, so a place keeps the tag it once held.
     const auto &entries = engine_.tags.entries();
@@ -490,18 +492,15 @@ void EngineSeat::number_new_places() {
     }
 }
 
-void EngineSeat::read_active(std::vector<uint32_t> &active) {
+void EngineSeat::sort_active() {
     // Only which signals are on offer changes what can happen next, not the order in which they
     // came: the engine is handed them by signal index, so states differing only in that order
-    // are one state.
-    // The field holds at most a few signals: sorting them by insertion is quickest.
+    // are one state. The field holds at most a few signals: sorting them by insertion is
+    // quickest.
     std::vector<const Signal *> &signals = engine_.active;
     for (size_t next = 1; next < signals.size(); ++next)
         for (size_t at = next; at > 0 && signals[at] < signals[at - 1]; --at)
             std::swap(signals[at], signals[at - 1]);
-    active.clear();
-    for (const Signal *signal : engine_.active)
-        active.push_back(index_.signal_number(signal));
 }
 
 } // namespace zanto::story

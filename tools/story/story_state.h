@@ -99,8 +99,12 @@ public:
 
     // Words of a packed state.
     size_t key_words() const { return key_words_; }
-    // Packs a state; throws std::length_error when a value cannot be packed.
-    void pack(const StoryState &state, uint64_t *key) const;
+    // Packs the story an engine holds, given the tag number of each place in its tag table
+    // (NONE for a tag the story does not hold) and the class of its last connection. Its
+    // signals on offer must be in signal index order. Throws std::length_error when a value
+    // cannot be packed.
+    void pack(const StoryEngine &engine, const std::vector<uint32_t> &tag_at_place,
+              uint32_t last_connection, uint64_t *key) const;
     void unpack(const uint64_t *key, StoryState &state) const;
     // An empty state of the right sizes.
     StoryState blank_state() const;
@@ -155,6 +159,9 @@ private:
     };
     // Writes a value, whose bits above the field's width are clear, into a cleared field.
     static void put(uint64_t *key, KeyField field, uint64_t value);
+    void pack_consumed(const PathSet &consumed, uint64_t *key) const;
+    // Kept out of the packing loop, which seldom needs it.
+    [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
     static uint64_t take(const uint64_t *key, KeyField field);
 
     KeyField mask_field_, act_field_, over_field_, hijack_field_, class_field_;
@@ -192,9 +199,12 @@ public:
     // Puts the engine's state aside, and back.
     void keep(EngineSnapshot &snapshot) const;
     void restore(const EngineSnapshot &snapshot);
-    // Reads the engine after a move and gathers what the move collected. `finished` is the
-    // connection that the move finished, or NONE.
-    void read(uint32_t finished, StoryState &after);
+    // Reads the engine after a move into a packed key and gathers what the move collected.
+    // `finished` is the connection that the move finished, or NONE.
+    void pack(uint32_t finished, uint64_t *key);
+    // Puts the tag changes of the last connection of the state loaded or put back into the
+    // engine, before a move that may read them (see restore).
+    void settle_last_connection();
     // Gathers what a move that finished no connection collected, and tells whether it left the
     // engine in the state put aside: true only when reading the engine would give that state.
     bool returned_to(const EngineSnapshot &start);
@@ -208,9 +218,7 @@ private:
     void set_last_connection(uint32_t klass);
     void forget_rewards();
     void gather_rewards();
-    void read_consumed(BitWords &consumed) const;
-    void read_tags(std::vector<int64_t> &tags);
-    void read_active(std::vector<uint32_t> &active);
+    void sort_active();
     // The tag number of each place in the engine's tag table, for places added since.
     void number_new_places();
 

@@ -84,7 +84,7 @@ public:
     bool seen_again(const uint64_t *key, uint64_t hash);
 
 private:
-    static constexpr size_t SLOT_BITS = 12;
+    static constexpr size_t SLOT_BITS = 10;
 
     size_t key_words_;
     std::vector<uint64_t> slots_; // per slot: the key's hash, then its words
