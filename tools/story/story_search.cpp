@@ -318,7 +318,7 @@ void StorySearch::insert_children(const std::vector<uint64_t> &children) {
         const auto finished = static_cast<uint32_t>(record_words[1] >> 32);
         const uint32_t signal = Move::unpacked(move).signal;
         const auto [entry, first] =
-            ending_numbers_.emplace(std::make_pair(signal, finished), result_.endings.size());
+            ending_numbers_.try_emplace(std::make_pair(signal, finished), result_.endings.size());
         if (first)
             result_.endings.push_back(Ending{signal, finished, 0, Sighting{parent, move}});
         ++result_.endings[entry->second].states;
