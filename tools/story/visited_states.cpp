@@ -1,6 +1,7 @@
 #include "visited_states.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace zanto::story {
@@ -11,7 +12,8 @@ constexpr size_t FIRST_TABLE = 1024;
 
 } // namespace
 
-VisitedStates::VisitedStates(size_t key_words) : key_words_(key_words), table_(FIRST_TABLE, 0) {
+VisitedStates::VisitedStates(size_t key_words) : key_words_(key_words) {
+    size_table(FIRST_TABLE);
     // Room for the block pointers of every state that can be numbered, so that adding a block
     // never moves them while other threads read keys.
     constexpr size_t MOST_BLOCKS = (size_t{UINT32_MAX} + BLOCK - 1) / BLOCK;
@@ -42,28 +44,46 @@ void VisitedStates::add_block() {
     links_.push_back(std::make_unique_for_overwrite<Link[]>(BLOCK));
 }
 
+void VisitedStates::size_table(size_t slots) {
+    table_.assign(slots, 0);
+    // A table of 2^n slots holds at most 2^(n-1) states, whose numbers + 1 take n bits.
+    const auto number_bits = static_cast<unsigned>(std::min<int>(32, std::countr_zero(slots)));
+    fingerprint_bits_ = 32 - number_bits;
+    number_mask_ = number_bits == 32 ? UINT32_MAX : (uint32_t{1} << number_bits) - 1;
+}
+
+void VisitedStates::place(uint32_t state, uint64_t hash) {
+    const size_t slots = table_.size() - 1;
+    size_t slot = hash & slots;
+    while (table_[slot] != 0)
+        slot = (slot + 1) & slots;
+    table_[slot] = (state + 1) | fingerprint(hash);
+}
+
 void VisitedStates::grow_table() {
-    std::vector<uint32_t> bigger(table_.size() * 2, 0);
-    const size_t slots = bigger.size() - 1;
-    constexpr size_t AHEAD = 16; // entries between asking for a stored key and hashing it
-    for (size_t at = 0; at < table_.size(); ++at) {
-        if (at + AHEAD < table_.size() && table_[at + AHEAD] != 0)
-            __builtin_prefetch(key(table_[at + AHEAD] - 1));
-        const uint32_t entry = table_[at];
-        if (entry == 0)
-            continue;
-        size_t slot = hash(key(entry - 1)) & slots;
-        while (bigger[slot] != 0)
-            slot = (slot + 1) & slots;
-        bigger[slot] = entry;
+    size_table(table_.size() * 2);
+    // The states go back in number order, which reads their keys one after another; the slots
+    // of a few states ahead are asked for before they are filled.
+    constexpr size_t AHEAD = 16;
+    uint64_t hashes[AHEAD];
+    const size_t slots = table_.size() - 1;
+    for (size_t first = 0; first < count_; first += AHEAD) {
+        const size_t group = std::min(AHEAD, count_ - first);
+        for (size_t at = 0; at < group; ++at) {
+            hashes[at] = hash(key(static_cast<uint32_t>(first + at)));
+            __builtin_prefetch(&table_[hashes[at] & slots], 1);
+        }
+        for (size_t at = 0; at < group; ++at)
+            place(static_cast<uint32_t>(first + at), hashes[at]);
     }
-    table_ = std::move(bigger);
 }
 
 bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
     const size_t slots = table_.size() - 1;
+    const uint32_t print = fingerprint(hash);
     for (size_t slot = hash & slots; table_[slot] != 0; slot = (slot + 1) & slots)
-        if (same_key(key(table_[slot] - 1), key_words, key_words_))
+        if ((table_[slot] & ~number_mask_) == print &&
+            same_key(key(state_in(table_[slot])), key_words, key_words_))
             return true;
     return false;
 }
@@ -74,10 +94,12 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
     if ((count_ + 1) * 2 > table_.size())
         grow_table();
     const size_t slots = table_.size() - 1;
+    const uint32_t print = fingerprint(hash);
     size_t slot = hash & slots;
     for (; table_[slot] != 0; slot = (slot + 1) & slots)
-        if (same_key(key(table_[slot] - 1), key_words, key_words_))
-            return {table_[slot] - 1, false};
+        if ((table_[slot] & ~number_mask_) == print &&
+            same_key(key(state_in(table_[slot])), key_words, key_words_))
+            return {state_in(table_[slot]), false};
     if (count_ >= UINT32_MAX - 1)
         throw std::length_error("more story states than the checker can number");
     if (count_ % BLOCK == 0)
@@ -85,7 +107,7 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
     const auto state = static_cast<uint32_t>(count_++);
     std::copy(key_words, key_words + key_words_, keys_.back().get() + (state % BLOCK) * key_words_);
     links_.back()[state % BLOCK] = Link{parent, move};
-    table_[slot] = state + 1;
+    table_[slot] = (state + 1) | print;
     return {state, true};
 }
 

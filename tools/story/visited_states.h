@@ -38,8 +38,9 @@ public:
         __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
     }
     void prefetch_stored_key(uint64_t hash) const {
-        if (const uint32_t entry = table_[hash & (table_.size() - 1)])
-            __builtin_prefetch(key(entry - 1));
+        const uint32_t entry = table_[hash & (table_.size() - 1)];
+        if (entry != 0 && (entry & ~number_mask_) == fingerprint(hash))
+            __builtin_prefetch(key(state_in(entry)));
     }
     // The packed key of a state, by number.
     const uint64_t *key(uint32_t state) const;
@@ -56,6 +57,19 @@ private:
     };
     static constexpr unsigned BLOCK_BITS = 16; // states per block: 65536
 
+    // A table entry holds a state's number + 1 in its low bits, as many as the table has slot
+    // bits, and in the bits above them (while there are any) the top bits of the state's hash:
+    // a probe passes over most entries of other states without fetching their keys, which
+    // mostly lie far outside the cache.
+    uint32_t fingerprint(uint64_t hash) const {
+        return fingerprint_bits_ == 0 ? 0
+                                      : static_cast<uint32_t>(hash >> (64 - fingerprint_bits_))
+                                            << (32 - fingerprint_bits_);
+    }
+    uint32_t state_in(uint32_t entry) const { return (entry & number_mask_) - 1; }
+    void size_table(size_t slots);
+    // Puts a state into a free slot of the table, probing from its hash.
+    void place(uint32_t state, uint64_t hash);
     const Link &link(uint32_t state) const {
         return links_[state >> BLOCK_BITS][state & ((1u << BLOCK_BITS) - 1)];
     }
@@ -69,7 +83,9 @@ private:
     // Written with every state added, by the thread that adds them: on a cache line of its own,
     // so that the readers' line stays in their caches.
     alignas(64) size_t count_ = 0;
-    std::vector<uint32_t> table_; // state number + 1, 0 for a free slot
+    std::vector<uint32_t> table_; // see fingerprint; 0 for a free slot
+    unsigned fingerprint_bits_ = 0;
+    uint32_t number_mask_ = 0;
 };
 
 // The keys that one thread handed on lately. Most states are reached again soon after, by the
