@@ -258,6 +258,8 @@ void StoryIndex::pack(const StoryEngine &engine, const std::vector<uint32_t> &ta
     put(key, over_field_, engine.game_over);
     if (engine.queued_hijack)
         put(key, hijack_field_, signal_number(engine.queued_hijack) + 1);
+    if (engine.active.size() > ACTIVE_LIMIT)
+        throw std::length_error("more signals on offer than the field holds");
     for (size_t slot = 0; slot < engine.active.size(); ++slot)
         put(key, active_fields_[slot], signal_number(engine.active[slot]) + 1);
     put(key, class_field_, last_connection + 1);
