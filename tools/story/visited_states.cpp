@@ -78,28 +78,29 @@ void VisitedStates::grow_table() {
     }
 }
 
-bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
-    const size_t slots = table_.size() - 1;
-    const uint32_t print = fingerprint(hash);
-    for (size_t slot = hash & slots; table_[slot] != 0; slot = (slot + 1) & slots)
-        if ((table_[slot] & ~number_mask_) == print &&
-            same_key(key(state_in(table_[slot])), key_words, key_words_))
-            return true;
-    return false;
-}
-
-std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint64_t hash,
-                                                uint32_t parent, uint32_t move) {
-    // Linear probing at most half full: a probe that misses costs a look at a stored key.
-    if ((count_ + 1) * 2 > table_.size())
-        grow_table();
+size_t VisitedStates::slot_of(const uint64_t *key_words, uint64_t hash) const {
     const size_t slots = table_.size() - 1;
     const uint32_t print = fingerprint(hash);
     size_t slot = hash & slots;
     for (; table_[slot] != 0; slot = (slot + 1) & slots)
         if ((table_[slot] & ~number_mask_) == print &&
             same_key(key(state_in(table_[slot])), key_words, key_words_))
-            return {state_in(table_[slot]), false};
+            break;
+    return slot;
+}
+
+bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
+    return table_[slot_of(key_words, hash)] != 0;
+}
+
+std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint64_t hash,
+                                                uint32_t parent, uint32_t move) {
+    // Linear probing in a table at most half full, which keeps probe runs short.
+    if ((count_ + 1) * 2 > table_.size())
+        grow_table();
+    const size_t slot = slot_of(key_words, hash);
+    if (table_[slot] != 0)
+        return {state_in(table_[slot]), false};
     if (count_ >= UINT32_MAX - 1)
         throw std::length_error("more story states than the checker can number");
     if (count_ % BLOCK == 0)
@@ -107,7 +108,7 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
     const auto state = static_cast<uint32_t>(count_++);
     std::copy(key_words, key_words + key_words_, keys_.back().get() + (state % BLOCK) * key_words_);
     links_.back()[state % BLOCK] = Link{parent, move};
-    table_[slot] = (state + 1) | print;
+    table_[slot] = (state + 1) | fingerprint(hash);
     return {state, true};
 }
 

@@ -68,6 +68,8 @@ private:
     }
     uint32_t state_in(uint32_t entry) const { return (entry & number_mask_) - 1; }
     void size_table(size_t slots);
+    // The slot that holds a key, or the free slot where it would go.
+    size_t slot_of(const uint64_t *key_words, uint64_t hash) const;
     // Puts a state into a free slot of the table, probing from its hash.
     void place(uint32_t state, uint64_t hash);
     const Link &link(uint32_t state) const {
