@@ -153,14 +153,13 @@ private:
             walk_away(Move{MoveKind::InterceptEmpty, number});
             return;
         }
-        const std::vector<uint32_t> placed = place_offered(number, offered.size());
+        const std::vector<uint32_t> &placed = place_offered(number, offered.size());
         seat_.keep(accepted_);
         for (uint32_t choice = 0; choice < offered.size(); ++choice) {
             if (choice > 0)
                 seat_.restore(accepted_);
-            engine().record_connection_rewards(offered[choice]);
-            engine().finish_connection(intercepted, offered[choice], false);
-            emit(Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
+            connect(intercepted, offered[choice], false,
+                    Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
         }
         seat_.restore(accepted_);
         engine().cancel_normal_signal(intercepted);
@@ -208,10 +207,17 @@ private:
         for (uint32_t choice = 0; choice < offered.size(); ++choice) {
             if (choice > 0)
                 seat_.restore(accepted_);
-            engine().record_connection_rewards(offered[choice]);
-            engine().finish_connection(signal(number), offered[choice], true);
-            emit(Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
+            connect(signal(number), offered[choice], true,
+                    Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
         }
+    }
+
+    // Connects the caller through one of the copies on the switchboard.
+    void connect(const Signal &caller, const Connection &copy, bool hijack, Move move,
+                 uint32_t connection) {
+        engine().record_connection_rewards(copy);
+        engine().finish_connection(caller, copy, hijack);
+        emit(move, connection);
     }
 
     static bool holds(const StoryState &state, uint32_t signal) {

@@ -7,7 +7,7 @@
 namespace zanto::story {
 namespace {
 
-constexpr size_t BLOCK = size_t{1} << 16;
+constexpr size_t BLOCK = size_t{1} << 18;
 constexpr size_t FIRST_TABLE = 1024;
 
 } // namespace
@@ -35,17 +35,21 @@ uint64_t VisitedStates::hash(const uint64_t *key) const {
 }
 
 const uint64_t *VisitedStates::key(uint32_t state) const {
-    return keys_[state / BLOCK].get() + (state % BLOCK) * key_words_;
+    return keys_[state / BLOCK].as<uint64_t>() + (state % BLOCK) * key_words_;
 }
 
 void VisitedStates::add_block() {
-    // Every key and link is written before it is read: the blocks need no clearing.
-    keys_.push_back(std::make_unique_for_overwrite<uint64_t[]>(BLOCK * key_words_));
-    links_.push_back(std::make_unique_for_overwrite<Link[]>(BLOCK));
+    keys_.emplace_back(BLOCK * key_words_ * sizeof(uint64_t));
+    links_.emplace_back(BLOCK * sizeof(Link));
 }
 
 void VisitedStates::size_table(size_t slots) {
-    table_.assign(slots, 0);
+    // A larger table is filled again from the keys: the smaller one goes first, so that the
+    // two are never held at once.
+    table_memory_ = PageRun();
+    table_memory_ = PageRun(slots * sizeof(uint32_t));
+    table_ = table_memory_.as<uint32_t>();
+    table_slots_ = slots;
     // A table of 2^n slots holds at most 2^(n-1) states, whose numbers + 1 take n bits.
     const auto number_bits = static_cast<unsigned>(std::min<int>(32, std::countr_zero(slots)));
     fingerprint_bits_ = 32 - number_bits;
@@ -53,7 +57,7 @@ void VisitedStates::size_table(size_t slots) {
 }
 
 void VisitedStates::place(uint32_t state, uint64_t hash) {
-    const size_t slots = table_.size() - 1;
+    const size_t slots = table_slots_ - 1;
     size_t slot = hash & slots;
     while (table_[slot] != 0)
         slot = (slot + 1) & slots;
@@ -61,12 +65,12 @@ void VisitedStates::place(uint32_t state, uint64_t hash) {
 }
 
 void VisitedStates::grow_table() {
-    size_table(table_.size() * 2);
+    size_table(table_slots_ * 2);
     // The states go back in number order, which reads their keys one after another; the slots
     // of a few states ahead are asked for before they are filled.
     constexpr size_t AHEAD = 16;
     uint64_t hashes[AHEAD];
-    const size_t slots = table_.size() - 1;
+    const size_t slots = table_slots_ - 1;
     for (size_t first = 0; first < count_; first += AHEAD) {
         const size_t group = std::min(AHEAD, count_ - first);
         for (size_t at = 0; at < group; ++at) {
@@ -79,7 +83,7 @@ void VisitedStates::grow_table() {
 }
 
 size_t VisitedStates::slot_of(const uint64_t *key_words, uint64_t hash) const {
-    const size_t slots = table_.size() - 1;
+    const size_t slots = table_slots_ - 1;
     const uint32_t print = fingerprint(hash);
     size_t slot = hash & slots;
     for (; table_[slot] != 0; slot = (slot + 1) & slots)
@@ -96,7 +100,7 @@ bool VisitedStates::contains(const uint64_t *key_words, uint64_t hash) const {
 std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint64_t hash,
                                                 uint32_t parent, uint32_t move) {
     // Linear probing in a table at most half full, which keeps probe runs short.
-    if ((count_ + 1) * 2 > table_.size())
+    if ((count_ + 1) * 2 > table_slots_)
         grow_table();
     const size_t slot = slot_of(key_words, hash);
     if (table_[slot] != 0)
@@ -106,15 +110,16 @@ std::pair<uint32_t, bool> VisitedStates::insert(const uint64_t *key_words, uint6
     if (count_ % BLOCK == 0)
         add_block();
     const auto state = static_cast<uint32_t>(count_++);
-    std::copy(key_words, key_words + key_words_, keys_.back().get() + (state % BLOCK) * key_words_);
-    links_.back()[state % BLOCK] = Link{parent, move};
+    std::copy(key_words, key_words + key_words_,
+              keys_.back().as<uint64_t>() + (state % BLOCK) * key_words_);
+    links_.back().as<Link>()[state % BLOCK] = Link{parent, move};
     table_[slot] = (state + 1) | fingerprint(hash);
     return {state, true};
 }
 
 size_t VisitedStates::bytes() const {
     return keys_.size() * BLOCK * (key_words_ * sizeof(uint64_t) + sizeof(Link)) +
-           table_.size() * sizeof(uint32_t);
+           table_slots_ * sizeof(uint32_t);
 }
 
 RecentKeys::RecentKeys(size_t key_words)

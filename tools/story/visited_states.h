@@ -4,8 +4,9 @@
 // read the keys of states already added meanwhile, since stored keys never move.
 #pragma once
 
+#include "page_run.h"
+
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,10 +36,10 @@ public:
     // so a batch of lookups first asks for the table slot of each key, then for the stored key
     // that the slot names, and finds both at hand when it comes to them.
     void prefetch_slot(uint64_t hash) const {
-        __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+        __builtin_prefetch(&table_[hash & (table_slots_ - 1)]);
     }
     void prefetch_stored_key(uint64_t hash) const {
-        const uint32_t entry = table_[hash & (table_.size() - 1)];
+        const uint32_t entry = table_[hash & (table_slots_ - 1)];
         if (entry != 0 && (entry & ~number_mask_) == fingerprint(hash))
             __builtin_prefetch(key(state_in(entry)));
     }
@@ -55,7 +56,8 @@ private:
         uint32_t parent;
         uint32_t move;
     };
-    static constexpr unsigned BLOCK_BITS = 16; // states per block: 65536
+    // States per block: 262144, whose keys fill whole huge pages.
+    static constexpr unsigned BLOCK_BITS = 18;
 
     // A table entry holds a state's number + 1 in its low bits, as many as the table has slot
     // bits, and in the bits above them (while there are any) the top bits of the state's hash:
@@ -73,19 +75,21 @@ private:
     // Puts a state into a free slot of the table, probing from its hash.
     void place(uint32_t state, uint64_t hash);
     const Link &link(uint32_t state) const {
-        return links_[state >> BLOCK_BITS][state & ((1u << BLOCK_BITS) - 1)];
+        return links_[state >> BLOCK_BITS].as<Link>()[state & ((1u << BLOCK_BITS) - 1)];
     }
     void grow_table();
     void add_block();
 
     // Read by every thread as it looks keys up.
     size_t key_words_;
-    std::vector<std::unique_ptr<uint64_t[]>> keys_; // blocks of packed keys
-    std::vector<std::unique_ptr<Link[]>> links_;    // blocks of first-reached links
+    std::vector<PageRun> keys_;  // blocks of packed keys
+    std::vector<PageRun> links_; // blocks of first-reached links
     // Written with every state added, by the thread that adds them: on a cache line of its own,
     // so that the readers' line stays in their caches.
     alignas(64) size_t count_ = 0;
-    std::vector<uint32_t> table_; // see fingerprint; 0 for a free slot
+    PageRun table_memory_;
+    uint32_t *table_ = nullptr; // see fingerprint; 0 for a free slot
+    size_t table_slots_ = 0;
     unsigned fingerprint_bits_ = 0;
     uint32_t number_mask_ = 0;
 };
