@@ -145,6 +145,19 @@ private:
         return placed_;
     }
 
+    // The connection numbers of the copies the engine just offered for an interception, from
+    // the stored connections it made them from.
+    const std::vector<uint32_t> &place_kept(uint32_t number) {
+        placed_.clear();
+        const Connection *stored = signal(number).connections.data();
+        for (const Connection *source : offered_[number].sources) {
+            placed_.push_back(
+                index_.connection_number(number, static_cast<size_t>(source - stored)));
+            seen.connection_offered[placed_.back()] = true;
+        }
+        return placed_;
+    }
+
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
         engine().accept_interception(intercepted, offered_[number]);
@@ -153,7 +166,7 @@ private:
             walk_away(Move{MoveKind::InterceptEmpty, number});
             return;
         }
-        const std::vector<uint32_t> &placed = place_offered(number, offered.size());
+        const std::vector<uint32_t> &placed = place_kept(number);
         seat_.keep(accepted_);
         for (uint32_t choice = 0; choice < offered.size(); ++choice) {
             if (choice > 0)
