@@ -3,17 +3,36 @@
 #include "engine/readings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace zanto {
 
 namespace {
 
-// Tag names are short and most differ in length or early: comparing them in place is cheaper
-// than calling memcmp for every entry of the table.
+template <typename Word> Word load(const char *bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Tag names are short and most differ in length or early: comparing them in place, a word at a
+// time, is cheaper than calling memcmp for every entry of the table. Names of 4 bytes or more
+// are read as words that together cover them, the last one overlapping the one before.
 bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    const size_t size = a.size();
+    if (size != b.size())
         return false;
-    for (size_t at = 0; at < a.size(); ++at)
+    if (size >= 8) {
+        for (size_t at = 0; at + 8 < size; at += 8)
+            if (load<uint64_t>(a.data() + at) != load<uint64_t>(b.data() + at))
+                return false;
+        return load<uint64_t>(a.data() + size - 8) == load<uint64_t>(b.data() + size - 8);
+    }
+    if (size >= 4)
+        return load<uint32_t>(a.data()) == load<uint32_t>(b.data()) &&
+               load<uint32_t>(a.data() + size - 4) == load<uint32_t>(b.data() + size - 4);
+    for (size_t at = 0; at < size; ++at)
         if (a[at] != b[at])
             return false;
     return true;

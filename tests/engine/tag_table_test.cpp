@@ -65,5 +65,23 @@ TEST(TagTable, AgreesWithTheModelAsItGrowsPastTheIndexedSize) {
     }
 }
 
+TEST(TagTable, TellsApartNamesOfEveryLengthThatDifferInOneByte) {
+    // Small tables compare names a word at a time: a byte that differs must show wherever it
+    // lies, in a name of any length.
+    for (size_t length = 1; length <= 24; ++length) {
+        std::string name;
+        for (size_t at = 0; at < length; ++at)
+            name.push_back(static_cast<char>('a' + at));
+        TagTable table;
+        table.set(name, 5);
+        for (size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = '_';
+            EXPECT_FALSE(table.contains(other)) << other;
+        }
+        EXPECT_EQ(table.get(name), 5) << name;
+    }
+}
+
 } // namespace
 } // namespace zanto
