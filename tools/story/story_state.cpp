@@ -203,7 +203,8 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
 void StoryIndex::lay_out_key() {
     size_t at = 0;
     auto field = [&at](unsigned width) {
-        KeyField laid{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width};
+        KeyField laid{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width,
+                      ~ones(width)};
         at += width;
         // A field without bits reads and writes nothing, and may lie past the last word.
         return width == 0 ? KeyField{} : laid;
@@ -270,13 +271,8 @@ void StoryIndex::pack(const StoryEngine &engine, const std::vector<uint32_t> &ta
         if (tag == NONE)
             continue;
         const KeyField field = tag_fields_[tag];
-        const int64_t value = entries[place].second;
-        if (field.width == 64) {
-            put(key, field, static_cast<uint64_t>(value));
-            continue;
-        }
-        const uint64_t zigzagged = zigzag(value);
-        if ((zigzagged >> field.width) != 0)
+        const uint64_t zigzagged = zigzag(entries[place].second);
+        if ((zigzagged & field.beyond) != 0)
             throw_past_width(tag);
         put(key, field, zigzagged);
     }
@@ -320,11 +316,8 @@ void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
         if (const auto signal = static_cast<uint32_t>(take(key, slot)))
             state.active.push_back(signal - 1);
     state.last_connection = static_cast<uint32_t>(take(key, class_field_)) - 1;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
-        const uint64_t value = take(key, tag_fields_[tag]);
-        state.tags[tag] =
-            tag_fields_[tag].width == 64 ? static_cast<int64_t>(value) : unzigzag(value);
-    }
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
+        state.tags[tag] = unzigzag(take(key, tag_fields_[tag]));
 }
 
 uint32_t StoryIndex::path_number(int64_t path_id) const {

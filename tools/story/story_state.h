@@ -156,6 +156,7 @@ private:
     struct KeyField {
         uint32_t word = 0;
         unsigned shift = 0, width = 0;
+        uint64_t beyond = 0; // the bits of a value that do not fit the field
     };
     // Writes a value, whose bits above the field's width are clear, into a cleared field.
     static void put(uint64_t *key, KeyField field, uint64_t value);
