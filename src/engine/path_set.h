@@ -57,6 +57,8 @@ public:
     }
     // The ids from 0 to 63 that the set holds, as bits: bit n for id n.
     uint64_t small_bits() const { return small_; }
+    // Whether an id is one of those that small_bits covers.
+    static bool is_small(int64_t id) { return id >= 0 && id < 64; }
     void clear() {
         ids_.clear();
         small_ = 0;
@@ -71,8 +73,6 @@ public:
     bool operator==(const PathSet &other) const = default;
 
 private:
-    static bool is_small(int64_t id) { return id >= 0 && id < 64; }
-
     std::vector<int64_t> ids_; // ascending, each once
     // The ids from 0 to 63 once more, as bits: stories number their paths from 1, and the
     // engine asks about every path on every refresh.

@@ -49,19 +49,36 @@ void StoryEngine::refresh() {
     _advance_act();
     if (game_over || queued_hijack != nullptr)
         return;
+    // Small path ids that are used up or on the field, as bits: most signals are passed over
+    // with one test.
+    uint64_t taken = consumed.small_bits();
+    for (const Signal *signal : active)
+        taken |= small_path_bit(signal->path_id);
     for (const Signal &signal : data.signals) {
         // is_signal_available, with the cheapest tests first: most signals still wait for mask
         // bits or are used up, and the rules are read last.
-        if (!has_mask_bits(signal) || consumed.count(signal.path_id) != 0 ||
-            is_active(signal.path_id) || !compare(signal.comparisons))
+        if (!has_mask_bits(signal) || is_taken(signal.path_id, taken) ||
+            !compare(signal.comparisons))
             continue;
         if (signal.hijack) {
             queued_hijack = &signal;
             return;
         }
-        if (active.size() < ACTIVE_LIMIT)
+        if (active.size() < ACTIVE_LIMIT) {
             active.push_back(&signal);
+            taken |= small_path_bit(signal.path_id);
+        }
     }
+}
+
+uint64_t StoryEngine::small_path_bit(int64_t path_id) {
+    return PathSet::is_small(path_id) ? uint64_t{1} << path_id : 0;
+}
+
+bool StoryEngine::is_taken(int64_t path_id, uint64_t taken) const {
+    if (PathSet::is_small(path_id))
+        return (taken >> path_id) & 1;
+    return consumed.count(path_id) != 0 || is_active(path_id);
 }
 
 void StoryEngine::_advance_act() {

@@ -151,6 +151,10 @@ public:
 private:
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
+    // A small path id as its bit in PathSet::small_bits, 0 for the others.
+    static uint64_t small_path_bit(int64_t path_id);
+    // Whether a path id is used up or on the field, given the small ones that are as bits.
+    bool is_taken(int64_t path_id, uint64_t taken) const;
     // Whether a signal's mask bits are all set.
     bool has_mask_bits(const Signal &signal) const;
     // Adds a table of tag changes times a multiplier.
