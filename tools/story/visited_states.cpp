@@ -7,7 +7,6 @@
 namespace zanto::story {
 namespace {
 
-constexpr size_t BLOCK = size_t{1} << 18;
 constexpr size_t FIRST_TABLE = 1024;
 
 } // namespace

@@ -58,6 +58,7 @@ private:
     };
     // States per block: 262144, whose keys fill whole huge pages.
     static constexpr unsigned BLOCK_BITS = 18;
+    static constexpr size_t BLOCK = size_t{1} << BLOCK_BITS;
 
     // A table entry holds a state's number + 1 in its low bits, as many as the table has slot
     // bits, and in the bits above them (while there are any) the top bits of the state's hash:
@@ -75,7 +76,7 @@ private:
     // Puts a state into a free slot of the table, probing from its hash.
     void place(uint32_t state, uint64_t hash);
     const Link &link(uint32_t state) const {
-        return links_[state >> BLOCK_BITS].as<Link>()[state & ((1u << BLOCK_BITS) - 1)];
+        return links_[state >> BLOCK_BITS].as<Link>()[state & (BLOCK - 1)];
     }
     void grow_table();
     void add_block();
