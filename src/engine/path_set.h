@@ -37,10 +37,15 @@ public:
     }
     // Adds an id; returns whether it was new.
     bool insert(int64_t id) {
-        const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
-        if (at != ids_.end() && *at == id)
-            return false;
-        ids_.insert(at, id);
+        // Tools that put a whole set back add its ids in ascending order: each goes at the end.
+        if (ids_.empty() || ids_.back() < id) {
+            ids_.push_back(id);
+        } else {
+            const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+            if (at != ids_.end() && *at == id)
+                return false;
+            ids_.insert(at, id);
+        }
         if (is_small(id))
             small_ |= uint64_t{1} << id;
         return true;

@@ -243,8 +243,9 @@ private:
         const size_t targets = index_.signal_count() + 1;
         auto route = [&](const Signal *target) {
             const uint32_t number = index_.signal_number(target);
-            if (!holds(parent_, number))
-                routes[from * targets + number] = 1;
+            uint8_t &seen_route = routes[from * targets + number];
+            if (!seen_route && !holds(parent_, number))
+                seen_route = 1;
         };
         std::for_each(engine().active.begin(), engine().active.end(), route);
         if (engine().queued_hijack)
