@@ -136,10 +136,8 @@ private:
         placed_.clear();
         const Signal &offering = signal(number);
         for (size_t index = 0; index < offering.connections.size(); ++index)
-            if (engine().is_connection_eligible(offering.connections[index])) {
-                placed_.push_back(index_.connection_number(number, index));
-                seen.connection_offered[placed_.back()] = true;
-            }
+            if (engine().is_connection_eligible(offering.connections[index]))
+                place(number, index);
         if (placed_.size() != offered)
             throw std::logic_error("the switchboard's connections do not match the story's");
         return placed_;
@@ -150,12 +148,15 @@ private:
     const std::vector<uint32_t> &place_kept(uint32_t number) {
         placed_.clear();
         const Connection *stored = signal(number).connections.data();
-        for (const Connection *source : offered_[number].sources) {
-            placed_.push_back(
-                index_.connection_number(number, static_cast<size_t>(source - stored)));
-            seen.connection_offered[placed_.back()] = true;
-        }
+        for (const Connection *source : offered_[number].sources)
+            place(number, static_cast<size_t>(source - stored));
         return placed_;
+    }
+
+    // Notes a signal's stored connection as offered, next on the switchboard.
+    void place(uint32_t number, size_t index) {
+        placed_.push_back(index_.connection_number(number, index));
+        seen.connection_offered[placed_.back()] = true;
     }
 
     void intercept(uint32_t number) {
