@@ -37,7 +37,7 @@ inline void put_four_signals_on_field(ZantoGame &game) {
         if (!signal.hijack && game.engine.active.size() < ACTIVE_LIMIT)
             game.engine.active.push_back(&signal);
     game.node_positions.clear();
-    game.state = ScreenState::aether;
+    game.show(ScreenState::aether);
 }
 
 } // namespace zanto::bench

@@ -26,7 +26,7 @@ void switchboard_of_four(ZantoGame &game) {
     game.connections = game.current_signal->connections;
     game.connections.resize(4, game.connections.front());
     game.connection_index = 1;
-    game.state = ScreenState::connections;
+    game.show(ScreenState::connections);
 }
 
 // A conversation on the playback screen, held paused so the frames keep showing it.
@@ -34,7 +34,7 @@ void conversation_playing(ZantoGame &game) {
     switchboard_of_four(game);
     game.playback_kind = PlaybackKind::connection;
     game.playback_paused = true;
-    game.state = ScreenState::playback;
+    game.show(ScreenState::playback);
 }
 
 FrameCase game_case(std::function<void(ZantoGame &)> set_up) {
@@ -52,7 +52,7 @@ FrameCase game_case(std::function<void(ZantoGame &)> set_up) {
 }
 
 void on_screen(ScreenState state, ZantoGame &game) {
-    game.state = state;
+    game.show(state);
 }
 
 const bool registered =

@@ -25,7 +25,7 @@ void four_signals(ZantoGame &game) {
 }
 
 void main_menu(ZantoGame &game) {
-    game.state = ScreenState::menu;
+    game.show(ScreenState::menu);
 }
 
 void paced_frame() {

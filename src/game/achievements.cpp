@@ -1,6 +1,7 @@
-// The achievements screen: the unlocked achievements by name, ten rows at a time, read by the
-// screen reader. Its keys are the log's (see log.cpp).
+#include "game/achievements.h"
+
 #include "canvas/canvas.h"
+#include "game/list_screen.h"
 #include "game/zanto_game.h"
 
 namespace zanto {
@@ -8,61 +9,81 @@ namespace {
 
 constexpr size_t ACHIEVEMENTS_SHOWN = 10;
 
-} // namespace
-
-std::vector<std::string> ZantoGame::unlocked_achievement_names() const {
-    std::vector<std::string> names;
-    for (const int64_t index : engine.achievements) {
-        const bool listed =
-            index >= 0 && static_cast<uint64_t>(index) < data.achievement_names.size();
-        names.push_back(listed ? data.achievement_names[static_cast<size_t>(index)]
-                               : "Achievement " + std::to_string(index));
-    }
-    return names;
-}
-
-void ZantoGame::open_achievements() {
-    scroll = 0;
-    state = ScreenState::achievements;
-    access->stop_voice();
-    pending_screen_reader_announcement.clear();
-    const std::vector<std::string> names = unlocked_achievement_names();
-    if (names.empty())
-        screen_reader->speak(
-            "Achievements. No achievements unlocked yet. Press L or Escape to close.");
-    else
-        screen_reader->speak("Achievements. " + std::to_string(names.size()) + " unlocked. " +
-                             names.front() +
-                             ". Use Up and Down to move through achievements. Press R to "
-                             "repeat the current achievement.");
-}
-
-void ZantoGame::speak_current_achievement() {
-    const std::vector<std::string> names = unlocked_achievement_names();
+void speak_current_achievement(ZantoGame &game) {
+    const std::vector<std::string> names = game.unlocked_achievement_names();
     if (names.empty()) {
-        screen_reader->speak("No achievements unlocked yet.");
+        game.screen_reader->speak("No achievements unlocked yet.");
         return;
     }
-    scroll = std::min(scroll, static_cast<int64_t>(names.size()) - 1);
-    screen_reader->speak(names[static_cast<size_t>(scroll)]);
+    game.scroll = std::min(game.scroll, static_cast<int64_t>(names.size()) - 1);
+    game.screen_reader->speak(names[static_cast<size_t>(game.scroll)]);
 }
 
-void ZantoGame::draw_achievements() {
-    canvas->background("Zanto_UI_BG_log");
-    canvas->draw_header("ACHIEVEMENTS", "Unlocked " + std::to_string(engine.achievements.size()));
-    const std::vector<std::string> names = unlocked_achievement_names();
-    if (names.empty())
-        canvas->text("No achievements unlocked yet.", {60, 135}, canvas->font(), PALE);
-    for (size_t row = 0; row < ACHIEVEMENTS_SHOWN; ++row) {
-        const size_t at = static_cast<size_t>(scroll) + row;
-        if (at >= names.size())
-            break;
-        const int y = 120 + 39 * static_cast<int>(row);
-        canvas->text("\u25c6", {70, y + 5}, canvas->font(), CYAN);
-        canvas->text(names[at], {105, y}, canvas->small(), PALE);
+class AchievementsScreen : public ListScreen {
+public:
+    void enter(ZantoGame &game, Arrival) override {
+        game.scroll = 0;
+        game.access->stop_voice();
+        game.pending_screen_reader_announcement.clear();
+        const std::vector<std::string> names = game.unlocked_achievement_names();
+        if (names.empty())
+            game.screen_reader->speak(
+                "Achievements. No achievements unlocked yet. Press L or Escape to close.");
+        else
+            game.screen_reader->speak("Achievements. " + std::to_string(names.size()) +
+                                      " unlocked. " + names.front() +
+                                      ". Use Up and Down to move through achievements. Press R "
+                                      "to repeat the current achievement.");
     }
-    canvas->text("\u2191/\u2193 select   \u2022   R repeat   \u2022   L or Esc close", {512, 548},
-                 canvas->tiny(), PALE, true);
+
+    void draw(const ZantoGame &game, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_BG_log");
+        canvas.draw_header("ACHIEVEMENTS",
+                           "Unlocked " + std::to_string(game.engine.achievements.size()));
+        const std::vector<std::string> names = game.unlocked_achievement_names();
+        if (names.empty())
+            canvas.text("No achievements unlocked yet.", {60, 135}, canvas.font(), PALE);
+        for (size_t row = 0; row < ACHIEVEMENTS_SHOWN; ++row) {
+            const size_t at = static_cast<size_t>(game.scroll) + row;
+            if (at >= names.size())
+                break;
+            const int y = 120 + 39 * static_cast<int>(row);
+            canvas.text("\u25c6", {70, y + 5}, canvas.font(), CYAN);
+            canvas.text(names[at], {105, y}, canvas.small(), PALE);
+        }
+        canvas.text("\u2191/\u2193 select   \u2022   R repeat   \u2022   L or Esc close",
+                    {512, 548}, canvas.tiny(), PALE, true);
+    }
+
+    std::string describe(const ZantoGame &game) const override {
+        const std::vector<std::string> names = game.unlocked_achievement_names();
+        if (names.empty())
+            return "Achievements. None unlocked yet.";
+        const size_t at = std::min(static_cast<size_t>(game.scroll), names.size() - 1);
+        return "Achievements, " + std::to_string(at + 1) + " of " + std::to_string(names.size()) +
+               ": " + names[at] + ".";
+    }
+
+protected:
+    void scroll_down(ZantoGame &game) override {
+        const auto count = static_cast<int64_t>(game.unlocked_achievement_names().size());
+        if (count > 0)
+            game.scroll = std::min(game.scroll + 1, count - 1);
+        speak_current_achievement(game);
+    }
+
+    void scroll_up(ZantoGame &game) override {
+        game.scroll = std::max<int64_t>(0, game.scroll - 1);
+        speak_current_achievement(game);
+    }
+
+    void repeat(ZantoGame &game) override { speak_current_achievement(game); }
+};
+
+} // namespace
+
+std::unique_ptr<Screen> make_achievements_screen() {
+    return std::make_unique<AchievementsScreen>();
 }
 
 } // namespace zanto

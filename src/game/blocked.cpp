@@ -1,25 +1,43 @@
-// The blocked screen: a hijack lists connections but the story's choices so far made none of
-// them eligible. That story cannot go on; the player can only return to the main menu.
+#include "game/blocked.h"
+
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
 namespace zanto {
+namespace {
 
-void ZantoGame::handle_blocked_key(SDL_Keycode key) {
-    if (key == SDLK_ESCAPE)
-        enter_menu();
-}
+class BlockedScreen : public Screen {
+public:
+    void enter(ZantoGame &game, Arrival) override { game.access->stop_voice(); }
 
-void ZantoGame::draw_blocked() {
-    canvas->background("Zanto_UI_BG_red");
-    canvas->draw_header("NO VALID CONNECTION");
-    canvas->text("This rare decision history reaches an original ZANTO", {512, 235}, canvas->font(),
-                 PALE, true);
-    canvas->text("switchboard state with no eligible destination.", {512, 272}, canvas->font(),
-                 PALE, true);
-    canvas->text("The story cannot advance from this state.", {512, 340}, canvas->font(), RED,
-                 true);
-    canvas->text("Esc returns to the main menu", {512, 490}, canvas->small(), PALE, true);
+    void key(ZantoGame &game, const SDL_Keysym &key) override {
+        if (key.sym == SDLK_ESCAPE)
+            game.go_to(ScreenState::menu);
+    }
+
+    void draw(const ZantoGame &, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_BG_red");
+        canvas.draw_header("NO VALID CONNECTION");
+        canvas.text("This rare decision history reaches an original ZANTO", {512, 235},
+                    canvas.font(), PALE, true);
+        canvas.text("switchboard state with no eligible destination.", {512, 272}, canvas.font(),
+                    PALE, true);
+        canvas.text("The story cannot advance from this state.", {512, 340}, canvas.font(), RED,
+                    true);
+        canvas.text("Esc returns to the main menu", {512, 490}, canvas.small(), PALE, true);
+    }
+
+    std::string describe(const ZantoGame &) const override {
+        return "No valid connection. This decision history reaches a switchboard with no "
+               "eligible destination, and the story cannot advance from here. Escape returns to "
+               "the main menu.";
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Screen> make_blocked_screen() {
+    return std::make_unique<BlockedScreen>();
 }
 
 } // namespace zanto

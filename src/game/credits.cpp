@@ -1,4 +1,5 @@
-// The credits: the end of the story, read aloud by the screen reader.
+#include "game/credits.h"
+
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
@@ -10,30 +11,43 @@ const char *const CREDITS_SPEECH =
     "positional tones and your screen reader. Press Enter or Escape to return to the main "
     "menu. Press R to read the credits again.";
 
-void ZantoGame::enter_credits() {
-    state = ScreenState::credits;
-    access->stop_voice();
-    access->stop_guides();
-    access->stop_environment();
-    pending_screen_reader_announcement.clear();
-    screen_reader->speak(CREDITS_SPEECH);
-}
+namespace {
 
-void ZantoGame::handle_credits_key(SDL_Keycode key) {
-    if (key == SDLK_ESCAPE || key == SDLK_RETURN)
-        enter_menu();
-    else if (key == SDLK_r)
-        screen_reader->speak(CREDITS_SPEECH);
-}
+class CreditsScreen : public Screen {
+public:
+    void enter(ZantoGame &game, Arrival) override {
+        game.access->stop_voice();
+        game.access->stop_guides();
+        game.access->stop_environment();
+        game.pending_screen_reader_announcement.clear();
+        game.screen_reader->speak(CREDITS_SPEECH);
+    }
 
-void ZantoGame::draw_credits() {
-    canvas->background("Zanto_UI_MainMenu_BG");
-    canvas->text("TRANSMISSION COMPLETE", {512, 145}, canvas->heading(), CYAN, true);
-    canvas->text("You reached the end of ZANTO.", {512, 235}, canvas->font(), PALE, true);
-    canvas->text("Made by the Skelda Port radio crew, 2026", {512, 330}, canvas->small(), PALE,
-                 true);
-    canvas->text("Desktop edition: play by ear or by eye", {512, 365}, canvas->small(), PALE, true);
-    canvas->text("Enter / Esc return to menu", {512, 495}, canvas->small(), PALE, true);
+    void key(ZantoGame &game, const SDL_Keysym &key) override {
+        if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
+            game.go_to(ScreenState::menu);
+        else if (key.sym == SDLK_r)
+            game.screen_reader->speak(CREDITS_SPEECH);
+    }
+
+    void draw(const ZantoGame &, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_MainMenu_BG");
+        canvas.text("TRANSMISSION COMPLETE", {512, 145}, canvas.heading(), CYAN, true);
+        canvas.text("You reached the end of ZANTO.", {512, 235}, canvas.font(), PALE, true);
+        canvas.text("Made by the Skelda Port radio crew, 2026", {512, 330}, canvas.small(), PALE,
+                    true);
+        canvas.text("Desktop edition: play by ear or by eye", {512, 365}, canvas.small(), PALE,
+                    true);
+        canvas.text("Enter / Esc return to menu", {512, 495}, canvas.small(), PALE, true);
+    }
+
+    std::string describe(const ZantoGame &) const override { return CREDITS_SPEECH; }
+};
+
+} // namespace
+
+std::unique_ptr<Screen> make_credits_screen() {
+    return std::make_unique<CreditsScreen>();
 }
 
 } // namespace zanto

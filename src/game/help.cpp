@@ -1,11 +1,21 @@
-// The keyboard help, reachable from every screen with F1 and from the main menu.
+#include "game/help.h"
+
 #include "canvas/canvas.h"
 #include "game/zanto_game.h"
 
 #include <array>
-#include <utility>
 
 namespace zanto {
+
+const char *const HELP_SPEECH =
+    "Keyboard controls. W A S D or arrow keys: move the receiver through the Aether. Tab or "
+    "Shift plus Tab: jump to the next or previous signal. Enter or E: intercept, select, or "
+    "confirm. Escape: cancel or go back. N opens notes. L opens achievements. Space: pause or "
+    "resume transmission audio. R replays transmission audio. S skips transmission audio. F2 "
+    "toggles voice and positional accessibility audio. F11 toggles full screen. Press F1, "
+    "Enter, or Escape to close help. While this help screen is open, press R to read these "
+    "controls again.";
+
 namespace {
 
 struct HelpRow {
@@ -25,62 +35,42 @@ constexpr std::array<HelpRow, 9> HELP_ROWS = {{
     {"F11", "Toggle fullscreen"},
 }};
 
-// The clip that names the help of the screen it was opened from.
-const char *help_clip(ScreenState from) {
-    if (from == ScreenState::aether)
-        return "aetherhelp";
-    if (from == ScreenState::connections || from == ScreenState::connection_confirm)
-        return "switchboardhelp";
-    if (from == ScreenState::playback)
-        return "playbackhelp";
-    return "help-controls";
-}
+class HelpScreen : public Screen {
+public:
+    void enter(ZantoGame &game, Arrival arrival) override {
+        game.access->speak({game.screen(arrival.from).help_clip()});
+        game.pending_screen_reader_announcement = HELP_SPEECH;
+    }
 
-// The clip that names the screen help returns to, where it has one.
-const char *mode_clip(ScreenState to) {
-    if (to == ScreenState::aether)
-        return "aethermode";
-    if (to == ScreenState::connections)
-        return "switchboardmode";
-    if (to == ScreenState::playback)
-        return "playbackcontrols";
-    if (to == ScreenState::menu)
-        return "mainmenu";
-    return nullptr;
-}
+    void leave(ZantoGame &game, ScreenState) override {
+        game.pending_screen_reader_announcement.clear();
+    }
+
+    void key(ZantoGame &game, const SDL_Keysym &key) override {
+        if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
+            game.close_over();
+        else if (key.sym == SDLK_r)
+            game.screen_reader->speak(HELP_SPEECH);
+    }
+
+    void draw(const ZantoGame &, Canvas &canvas) const override {
+        canvas.background();
+        canvas.draw_header("KEYBOARD CONTROLS");
+        for (size_t row = 0; row < HELP_ROWS.size(); ++row) {
+            const int y = 112 + 43 * static_cast<int>(row);
+            canvas.text(HELP_ROWS[row].key, {90, y}, canvas.small(), CYAN);
+            canvas.text(HELP_ROWS[row].action, {330, y}, canvas.small(), PALE);
+        }
+        canvas.text("F1 / Enter / Esc to close", {512, 535}, canvas.small(), PALE, true);
+    }
+
+    std::string describe(const ZantoGame &) const override { return HELP_SPEECH; }
+};
 
 } // namespace
 
-void ZantoGame::open_help() {
-    help_return_state = state;
-    state = ScreenState::help;
-    access->speak({help_clip(help_return_state)});
-    pending_screen_reader_announcement = HELP_SPEECH;
-}
-
-void ZantoGame::close_help() {
-    pending_screen_reader_announcement.clear();
-    state = help_return_state;
-    if (const char *clip = mode_clip(state))
-        access->speak({clip});
-}
-
-void ZantoGame::handle_help_key(SDL_Keycode key) {
-    if (key == SDLK_ESCAPE || key == SDLK_RETURN)
-        close_help();
-    else if (key == SDLK_r)
-        screen_reader->speak(HELP_SPEECH);
-}
-
-void ZantoGame::draw_help() {
-    canvas->background();
-    canvas->draw_header("KEYBOARD CONTROLS");
-    for (size_t row = 0; row < HELP_ROWS.size(); ++row) {
-        const int y = 112 + 43 * static_cast<int>(row);
-        canvas->text(HELP_ROWS[row].key, {90, y}, canvas->small(), CYAN);
-        canvas->text(HELP_ROWS[row].action, {330, y}, canvas->small(), PALE);
-    }
-    canvas->text("F1 / Enter / Esc to close", {512, 535}, canvas->small(), PALE, true);
+std::unique_ptr<Screen> make_help_screen() {
+    return std::make_unique<HelpScreen>();
 }
 
 } // namespace zanto

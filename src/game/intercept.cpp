@@ -1,58 +1,76 @@
-// The interception prompt: asks whether to intercept the targeted caller. On yes the story
-// applies the signal's tag changes and the switchboard opens with its eligible connections.
+#include "game/intercept.h"
+
 #include "canvas/canvas.h"
+#include "game/yes_no_prompt.h"
 #include "game/zanto_game.h"
 #include "text/text.h"
 
 namespace zanto {
+namespace {
 
-void ZantoGame::begin_intercept(const Signal &signal) {
-    play_beacon(nullptr);
-    access->stop_guides();
-    access->play_sfx("bwee");
-    std::vector<std::string> clips{"intercepted-id"};
-    if (const auto caller = name_clip(signal.user_name.value_or("")))
-        clips.push_back(*caller);
-    clips.push_back("yes");
-    access->speak(clips);
-    confirm_index = 0;
-    current_signal = &signal;
-    state = ScreenState::intercept_confirm;
-}
-
-void ZantoGame::accept_intercept() {
-    if (current_signal == nullptr)
-        return;
-    connections = engine.accept_interception(*current_signal);
-    if (connections.empty()) {
-        status_message("No valid connections are available yet.");
-        current_signal = nullptr;
-        state = ScreenState::aether;
-        return;
+class InterceptScreen : public YesNoPrompt {
+public:
+    void enter(ZantoGame &game, Arrival) override {
+        game.access->stop_guides();
+        game.access->play_sfx("bwee");
+        std::vector<std::string> clips{"intercepted-id"};
+        if (game.current_signal != nullptr)
+            if (const auto caller =
+                    ZantoGame::name_clip(game.current_signal->user_name.value_or("")))
+                clips.push_back(*caller);
+        clips.push_back("yes");
+        game.access->speak(clips);
+        game.confirm_index = 0;
     }
-    connection_index = _preferred_index(*current_signal);
-    state = ScreenState::connections;
-    announce_switchboard();
-}
 
-void ZantoGame::decline_intercept() {
-    current_signal = nullptr;
-    state = ScreenState::aether;
-    access->speak({"aethermode"});
-}
+    void draw(const ZantoGame &game, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_BG_red");
+        canvas.draw_header("INTERCEPT TRANSMISSION");
+        const Signal *signal = game.current_signal;
+        const std::optional<std::string> caller =
+            signal != nullptr ? signal->user_name : std::nullopt;
+        canvas.text(non_empty_or(caller, "UNKNOWN CALLER"), {512, 225}, canvas.heading(), CYAN,
+                    true);
+        canvas.text(signal != nullptr ? signal->name.value_or("") : "", {512, 272}, canvas.font(),
+                    PALE, true);
+        canvas.text("Intercept this transmission?", {512, 360}, canvas.font(), PALE, true);
+        draw_answers(game, canvas, 400, 492);
+    }
 
-void ZantoGame::draw_intercept_confirm() {
-    canvas->background("Zanto_UI_BG_red");
-    canvas->draw_header("INTERCEPT TRANSMISSION");
-    const std::optional<std::string> caller =
-        current_signal != nullptr ? current_signal->user_name : std::nullopt;
-    canvas->text(non_empty_or(caller, "UNKNOWN CALLER"), {512, 225}, canvas->heading(), CYAN, true);
-    canvas->text(current_signal != nullptr ? current_signal->name.value_or("") : "", {512, 272},
-                 canvas->font(), PALE, true);
-    canvas->text("Intercept this transmission?", {512, 360}, canvas->font(), PALE, true);
-    canvas->draw_yes_no_menu(400, static_cast<int>(confirm_index));
-    canvas->text("Arrows / Tab select   \u2022   Enter confirm   \u2022   Y/N shortcuts",
-                 {512, 492}, canvas->small(), PALE, true);
+    std::string describe(const ZantoGame &game) const override {
+        const Signal *signal = game.current_signal;
+        const std::optional<std::string> caller =
+            signal != nullptr ? signal->user_name : std::nullopt;
+        return "Intercept the transmission from " + non_empty_or(caller, "an unknown caller") +
+               "? " + describe_answers(game);
+    }
+
+protected:
+    void yes(ZantoGame &game) override {
+        if (game.current_signal == nullptr)
+            return;
+        game.connections = game.engine.accept_interception(*game.current_signal);
+        if (game.connections.empty()) {
+            game.status_message("No valid connections are available yet.");
+            game.current_signal = nullptr;
+            game.go_to(ScreenState::aether, Announce::no);
+            return;
+        }
+        game.connection_index = static_cast<int64_t>(
+            StoryEngine::preferred_index(*game.current_signal, game.connections));
+        game.go_to(ScreenState::connections);
+    }
+
+    void no(ZantoGame &game) override {
+        game.current_signal = nullptr;
+        game.go_to(ScreenState::aether);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Screen> make_intercept_screen() {
+    return std::make_unique<InterceptScreen>();
 }
 
 } // namespace zanto

@@ -1,7 +1,7 @@
-// The log: the notes collected from transmissions, five at a time, each played as its own
-// recorded clip. Its keys are shared with the achievements screen: both scroll, both close back
-// to the field.
+#include "game/log.h"
+
 #include "canvas/canvas.h"
+#include "game/list_screen.h"
 #include "game/zanto_game.h"
 
 #include <cstdio>
@@ -18,77 +18,68 @@ std::string entry_number(int64_t position) {
     return digits;
 }
 
+void speak_current_note(ZantoGame &game) {
+    const std::vector<std::string> &notes = game.engine.notes;
+    if (notes.empty())
+        return;
+    const size_t last = notes.size() - 1;
+    game.access->speak({"l-" + notes[std::min(static_cast<size_t>(game.scroll), last)]});
+}
+
+class LogScreen : public ListScreen {
+public:
+    void enter(ZantoGame &game, Arrival) override {
+        game.scroll = 0;
+        game.access->speak({"logmode"});
+    }
+
+    void draw(const ZantoGame &game, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_BG_log");
+        canvas.draw_header("LOG", "Recovered notes from intercepted transmissions");
+        const std::vector<std::string> &notes = game.engine.notes;
+        if (notes.empty())
+            canvas.text("No new notes.", {60, 135}, canvas.font(), PALE);
+        int y = 120;
+        const auto count = static_cast<int64_t>(notes.size());
+        const int64_t end = game.scroll + static_cast<int64_t>(NOTES_SHOWN);
+        for (int64_t at = game.scroll; at < count && at < end; ++at) {
+            const std::string &key = notes[static_cast<size_t>(at)];
+            const std::string *text = game.data.note_text(key);
+            canvas.text(entry_number(at), {55, y}, canvas.small(), CYAN);
+            y = canvas.wrapped(text != nullptr ? *text : key, {100, y, 840, 80}, canvas.small(),
+                               PALE);
+            y += 22;
+        }
+        canvas.text("\u2191/\u2193 scroll   \u2022   N or Esc close", {512, 548}, canvas.tiny(),
+                    PALE, true);
+    }
+
+    std::string describe(const ZantoGame &game) const override {
+        const size_t count = game.engine.notes.size();
+        if (count == 0)
+            return "Log. No notes yet.";
+        const size_t at = std::min(static_cast<size_t>(game.scroll), count - 1);
+        const std::string *text = game.data.note_text(game.engine.notes[at]);
+        return "Log, note " + std::to_string(at + 1) + " of " + std::to_string(count) + ". " +
+               (text != nullptr ? *text : game.engine.notes[at]);
+    }
+
+protected:
+    void scroll_down(ZantoGame &game) override {
+        ++game.scroll;
+        speak_current_note(game);
+    }
+
+    void scroll_up(ZantoGame &game) override {
+        game.scroll = std::max<int64_t>(0, game.scroll - 1);
+        speak_current_note(game);
+    }
+};
+
 } // namespace
 
-void ZantoGame::open_log() {
-    scroll = 0;
-    state = ScreenState::notes;
-    access->speak({"logmode"});
-}
-
-void ZantoGame::speak_current_note() {
-    if (engine.notes.empty())
-        return;
-    const size_t last = engine.notes.size() - 1;
-    access->speak({"l-" + engine.notes[std::min(static_cast<size_t>(scroll), last)]});
-}
-
-void ZantoGame::handle_list_key(SDL_Keycode key) {
-    const bool log = state == ScreenState::notes;
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_n:
-    case SDLK_l:
-        state = ScreenState::aether;
-        return;
-    case SDLK_DOWN:
-    case SDLK_s:
-    case SDLK_PAGEDOWN:
-        if (log) {
-            ++scroll;
-            speak_current_note();
-        } else {
-            const auto count = static_cast<int64_t>(unlocked_achievement_names().size());
-            if (count > 0)
-                scroll = std::min(scroll + 1, count - 1);
-            speak_current_achievement();
-        }
-        return;
-    case SDLK_UP:
-    case SDLK_w:
-    case SDLK_PAGEUP:
-        scroll = std::max<int64_t>(0, scroll - 1);
-        if (log)
-            speak_current_note();
-        else
-            speak_current_achievement();
-        return;
-    case SDLK_r:
-        if (!log)
-            speak_current_achievement();
-        return;
-    default:
-        return;
-    }
-}
-
-void ZantoGame::draw_notes() {
-    canvas->background("Zanto_UI_BG_log");
-    canvas->draw_header("LOG", "Recovered notes from intercepted transmissions");
-    if (engine.notes.empty())
-        canvas->text("No new notes.", {60, 135}, canvas->font(), PALE);
-    int y = 120;
-    const auto count = static_cast<int64_t>(engine.notes.size());
-    for (int64_t at = scroll; at < count && at < scroll + static_cast<int64_t>(NOTES_SHOWN); ++at) {
-        const std::string &key = engine.notes[static_cast<size_t>(at)];
-        const std::string *text = data.note_text(key);
-        canvas->text(entry_number(at), {55, y}, canvas->small(), CYAN);
-        y = canvas->wrapped(text != nullptr ? *text : key, {100, y, 840, 80}, canvas->small(),
-                            PALE);
-        y += 22;
-    }
-    canvas->text("\u2191/\u2193 scroll   \u2022   N or Esc close", {512, 548}, canvas->tiny(), PALE,
-                 true);
+std::unique_ptr<Screen> make_log_screen() {
+    return std::make_unique<LogScreen>();
 }
 
 } // namespace zanto

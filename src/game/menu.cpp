@@ -1,13 +1,14 @@
-// The main menu: where the game opens and where the player comes back to. From it a story is
-// started afresh or continued from the save file.
+#include "game/menu.h"
+
 #include "canvas/canvas.h"
 #include "files/save_file.h"
 #include "game/zanto_game.h"
 
-#include <filesystem>
-
 namespace zanto {
 namespace {
+
+// How often the main menu looks whether the save file is still there, for CONTINUE.
+constexpr uint64_t SAVE_CHECK_MS = 500;
 
 struct MenuOption {
     const char *label;
@@ -29,121 +30,127 @@ std::vector<const char *> option_labels(bool save_exists) {
     return labels;
 }
 
-} // namespace
-
-void ZantoGame::refresh_save_presence() {
-    std::error_code ignored;
-    save_exists_ = std::filesystem::exists(save_file, ignored);
-    save_checked_at_ = now();
+void announce_menu_selection(ZantoGame &game) {
+    const std::string label = menu_options(game)[static_cast<size_t>(game.menu_index)];
+    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
+        if (label == option.label)
+            game.access->speak({option.clip});
 }
 
-std::vector<const char *> ZantoGame::menu_options() {
-    std::vector<const char *> labels = option_labels(save_exists_);
+void run_menu_option(ZantoGame &game, const std::string &label) {
+    if (label == NEW_GAME.label)
+        new_game(game);
+    else if (label == CONTINUE.label)
+        continue_game(game);
+    else if (label == HELP_CONTROLS.label)
+        game.open_over(ScreenState::help);
+    else if (label == QUIT.label)
+        game.running = false;
+}
+
+class MenuScreen : public Screen {
+public:
+    void enter(ZantoGame &game, Arrival arrival) override {
+        game.refresh_save_presence();
+        if (arrival.announce == Announce::yes)
+            game.access->speak({"mainmenu"});
+    }
+
+    void resume(ZantoGame &game) override { game.access->speak({"mainmenu"}); }
+
+    void key(ZantoGame &game, const SDL_Keysym &key) override {
+        game.refresh_save_presence();
+        const std::vector<const char *> labels = menu_options(game);
+        const auto count = static_cast<int64_t>(labels.size());
+        switch (key.sym) {
+        case SDLK_UP:
+        case SDLK_w:
+        case SDLK_DOWN:
+        case SDLK_s: {
+            const bool up = key.sym == SDLK_UP || key.sym == SDLK_w;
+            game.menu_index = (game.menu_index + (up ? count - 1 : 1)) % count;
+            game.access->play_sfx("bwomp1");
+            announce_menu_selection(game);
+            return;
+        }
+        case SDLK_RETURN:
+        case SDLK_SPACE:
+            run_menu_option(game, labels[static_cast<size_t>(game.menu_index)]);
+            return;
+        case SDLK_ESCAPE:
+            game.running = false;
+            return;
+        default:
+            return;
+        }
+    }
+
+    void step(ZantoGame &game, double) override {
+        if (game.now() - game.save_checked_at() < SAVE_CHECK_MS)
+            return;
+        game.refresh_save_presence();
+        menu_options(game);
+    }
+
+    void draw(const ZantoGame &game, Canvas &canvas) const override {
+        canvas.background("Zanto_UI_MainMenu_BG");
+        canvas.text("ZANTO", {512, 155}, canvas.title_font(), CYAN, true);
+        canvas.text("SKELDA DESKTOP PORT", {512, 205}, canvas.small(), PALE, true);
+        const std::vector<const char *> labels = option_labels(game.save_exists());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const bool selected = static_cast<int64_t>(i) == game.menu_index;
+            canvas.text(std::string(selected ? ">  " : "   ") + labels[i],
+                        {512, 295 + 48 * static_cast<int>(i)}, canvas.font(),
+                        selected ? CYAN : PALE, true);
+        }
+        canvas.text(std::string("\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access "
+                                "audio ") +
+                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
+                    {512, 535}, canvas.tiny(), PALE, true);
+    }
+
+    std::string describe(const ZantoGame &game) const override {
+        const std::vector<const char *> labels = option_labels(game.save_exists());
+        const auto count = static_cast<int64_t>(labels.size());
+        const int64_t selected = ((game.menu_index % count) + count) % count;
+        return std::string("Main menu. ") + labels[static_cast<size_t>(selected)] + " selected, " +
+               std::to_string(selected + 1) + " of " + std::to_string(count) + ".";
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Screen> make_menu_screen() {
+    return std::make_unique<MenuScreen>();
+}
+
+std::vector<const char *> menu_options(ZantoGame &game) {
+    std::vector<const char *> labels = option_labels(game.save_exists());
     const auto count = static_cast<int64_t>(labels.size());
-    menu_index = ((menu_index % count) + count) % count;
+    game.menu_index = ((game.menu_index % count) + count) % count;
     return labels;
 }
 
-void ZantoGame::announce_menu_selection() {
-    const std::string label = menu_options()[static_cast<size_t>(menu_index)];
-    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
-        if (label == option.label)
-            access->speak({option.clip});
+void new_game(ZantoGame &game) {
+    game.engine.reset();
+    game.player = {512.0, 288.0};
+    game.focus_index = 0;
+    game.node_positions.clear();
+    game.sync_node_positions();
+    game.save();
+    game.go_to(ScreenState::aether);
 }
 
-void ZantoGame::handle_menu_key(SDL_Keycode key) {
-    refresh_save_presence();
-    const std::vector<const char *> labels = menu_options();
-    const auto count = static_cast<int64_t>(labels.size());
-    switch (key) {
-    case SDLK_UP:
-    case SDLK_w:
-    case SDLK_DOWN:
-    case SDLK_s:
-        menu_index = (menu_index + ((key == SDLK_UP || key == SDLK_w) ? count - 1 : 1)) % count;
-        access->play_sfx("bwomp1");
-        announce_menu_selection();
-        return;
-    case SDLK_RETURN:
-    case SDLK_SPACE:
-        run_menu_option(labels[static_cast<size_t>(menu_index)]);
-        return;
-    case SDLK_ESCAPE:
-        running = false;
-        return;
-    default:
-        return;
-    }
-}
-
-void ZantoGame::run_menu_option(const std::string &label) {
-    if (label == NEW_GAME.label)
-        new_game();
-    else if (label == CONTINUE.label)
-        continue_game();
-    else if (label == HELP_CONTROLS.label)
-        open_help();
-    else if (label == QUIT.label)
-        running = false;
-}
-
-void ZantoGame::enter_menu() {
-    state = ScreenState::menu;
-    refresh_save_presence();
-    access->speak({"mainmenu"});
-}
-
-void ZantoGame::new_game() {
-    engine.reset();
-    player = {512.0, 288.0};
-    focus_index = 0;
-    node_positions.clear();
-    sync_node_positions();
-    state = ScreenState::aether;
-    save();
-    access->speak({"aethermode"});
-    check_hijack();
-}
-
-void ZantoGame::continue_game() {
-    const SaveRead read = read_save_file(save_file, engine.data);
+void continue_game(ZantoGame &game) {
+    const SaveRead read = read_save_file(game.save_file, game.engine.data);
     if (!read.record) {
-        status_message(read.failure);
+        game.status_message(read.failure);
         return;
     }
-    engine.load_save(*read.record);
-    node_positions.clear();
-    sync_node_positions();
-    return_to_field();
-}
-
-// Where a story goes on, continued or after a completed step: the credits when it is over, else
-// the field, where a queued hijack breaks in at once.
-void ZantoGame::return_to_field() {
-    if (engine.game_over) {
-        enter_credits();
-    } else {
-        state = ScreenState::aether;
-        access->speak({"aethermode"});
-    }
-    check_hijack();
-}
-
-void ZantoGame::draw_menu() {
-    canvas->background("Zanto_UI_MainMenu_BG");
-    canvas->text("ZANTO", {512, 155}, canvas->title_font(), CYAN, true);
-    canvas->text("SKELDA DESKTOP PORT", {512, 205}, canvas->small(), PALE, true);
-    const std::vector<const char *> labels = option_labels(save_exists_);
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const bool selected = static_cast<int64_t>(i) == menu_index;
-        canvas->text(std::string(selected ? ">  " : "   ") + labels[i],
-                     {512, 295 + 48 * static_cast<int>(i)}, canvas->font(), selected ? CYAN : PALE,
-                     true);
-    }
-    canvas->text(std::string("\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access "
-                             "audio ") +
-                     (access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
-                 {512, 535}, canvas->tiny(), PALE, true);
+    game.engine.load_save(*read.record);
+    game.node_positions.clear();
+    game.sync_node_positions();
+    game.go_to(game.engine.game_over ? ScreenState::credits : ScreenState::aether);
 }
 
 } // namespace zanto

@@ -3,6 +3,7 @@
 // tests use.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -21,6 +22,9 @@ enum class ScreenState {
     credits,            // the end of the story
     blocked,            // a hijack's switchboard with no eligible destination
 };
+
+// How many screens there are: the states count from 0 up to the last one, blocked.
+inline constexpr size_t SCREEN_COUNT = static_cast<size_t>(ScreenState::blocked) + 1;
 
 // What the playback screen plays; none before the first playback.
 enum class PlaybackKind { none, hijack, connection };

@@ -14,22 +14,6 @@
 #include <stdexcept>
 
 namespace zanto {
-namespace {
-
-// How often the main menu looks whether the save file is still there, for CONTINUE.
-constexpr uint64_t SAVE_CHECK_MS = 500;
-
-} // namespace
-
-const char *const HELP_SPEECH =
-    "Keyboard controls. W A S D or arrow keys: move the receiver through the Aether. Tab or "
-    "Shift plus Tab: jump to the next or previous signal. Enter or E: intercept, select, or "
-    "confirm. Escape: cancel or go back. N opens notes. L opens achievements. Space: pause or "
-    "resume transmission audio. R replays transmission audio. S skips transmission audio. F2 "
-    "toggles voice and positional accessibility audio. F11 toggles full screen. Press F1, "
-    "Enter, or Escape to close help. While this help screen is open, press R to read these "
-    "controls again.";
-
 bool restored_content_from_environment() {
     const char *value = std::getenv("ZANTO_RESTORED_CONTENT");
     return value == nullptr || std::string(value) != "0";
@@ -97,6 +81,8 @@ ZantoGame::ZantoGame(GameSetup setup)
     access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks, setup_.report);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
+    for (size_t each = 0; each < SCREEN_COUNT; ++each)
+        screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
     refresh_save_presence();
     access->speak({"mainmenu", "newgame"});
 }
@@ -112,6 +98,12 @@ void ZantoGame::save() {
     if (const auto failure = write_save_file(save_file, engine.to_save()))
         status_message(*failure);
     refresh_save_presence();
+}
+
+void ZantoGame::refresh_save_presence() {
+    std::error_code ignored;
+    save_exists_ = std::filesystem::exists(save_file, ignored);
+    save_checked_at_ = now();
 }
 
 std::optional<std::string> ZantoGame::name_clip(const std::string &name) {
@@ -145,6 +137,7 @@ void ZantoGame::handle_event(const SDL_Event &event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0)
         return;
     handle_key(event.key.keysym);
+    make_screen_changes();
 }
 
 void ZantoGame::handle_key(const SDL_Keysym &key) {
@@ -156,39 +149,76 @@ void ZantoGame::handle_key(const SDL_Keysym &key) {
         toggle_accessibility_audio();
         return;
     case SDLK_F1:
-        if (state == ScreenState::help)
-            close_help();
+        if (state() == ScreenState::help)
+            close_over();
         else
-            open_help();
+            open_over(ScreenState::help);
         return;
     default:
-        break;
+        current_screen().key(*this, key);
+        return;
     }
-    switch (state) {
-    case ScreenState::menu:
-        return handle_menu_key(key.sym);
-    case ScreenState::aether:
-        return handle_aether_key(key);
-    case ScreenState::intercept_confirm:
-        return handle_yes_no_key(key.sym, &ZantoGame::accept_intercept,
-                                 &ZantoGame::decline_intercept);
-    case ScreenState::connections:
-        return handle_connections_key(key.sym);
-    case ScreenState::connection_confirm:
-        return handle_yes_no_key(key.sym, &ZantoGame::start_connection_audio,
-                                 &ZantoGame::return_to_switchboard);
-    case ScreenState::playback:
-        return handle_playback_key(key.sym);
-    case ScreenState::notes:
-    case ScreenState::achievements:
-        return handle_list_key(key.sym);
-    case ScreenState::help:
-        return handle_help_key(key.sym);
-    case ScreenState::credits:
-        return handle_credits_key(key.sym);
-    case ScreenState::blocked:
-        return handle_blocked_key(key.sym);
+}
+
+void ZantoGame::go_to(ScreenState next, Announce announce) {
+    screen_changes_.push_back({ScreenChange::Kind::replace, next, announce});
+}
+
+void ZantoGame::open_over(ScreenState next) {
+    screen_changes_.push_back({ScreenChange::Kind::open_over, next, Announce::yes});
+}
+
+void ZantoGame::close_over() {
+    screen_changes_.push_back({ScreenChange::Kind::close_over, state(), Announce::yes});
+}
+
+void ZantoGame::make_screen_changes() {
+    if (making_screen_changes_)
+        return;
+    making_screen_changes_ = true;
+    while (!screen_changes_.empty()) {
+        const ScreenChange change = screen_changes_.front();
+        screen_changes_.pop_front();
+        make_screen_change(change);
     }
+    making_screen_changes_ = false;
+}
+
+void ZantoGame::make_screen_change(const ScreenChange &change) {
+    const ScreenState from = state();
+    switch (change.kind) {
+    case ScreenChange::Kind::replace:
+        current_screen().leave(*this, change.next);
+        screens_ = {change.next};
+        current_screen().enter(*this, {from, change.announce});
+        return;
+    case ScreenChange::Kind::open_over:
+        current_screen().leave(*this, change.next);
+        screens_.push_back(change.next);
+        current_screen().enter(*this, {from, change.announce});
+        return;
+    case ScreenChange::Kind::close_over:
+        if (screens_.size() < 2)
+            return;
+        current_screen().leave(*this, screens_[screens_.size() - 2]);
+        screens_.pop_back();
+        current_screen().resume(*this);
+        return;
+    }
+}
+
+std::optional<ScreenState> ZantoGame::screen_beneath() const {
+    if (screens_.size() < 2)
+        return std::nullopt;
+    return screens_[screens_.size() - 2];
+}
+
+const Screen &ZantoGame::screen(ScreenState state) const {
+    return *screen_objects_[static_cast<size_t>(state)];
+}
+
+std::string ZantoGame::describe() const {
+    return screen(state()).describe(*this);
 }
 
 void ZantoGame::toggle_accessibility_audio() {
@@ -204,22 +234,19 @@ std::vector<GuideNode> ZantoGame::guide_nodes() {
 }
 
 void ZantoGame::update(double dt) {
-    if (state == ScreenState::aether)
-        field_step(dt);
-    const bool in_aether = state == ScreenState::aether;
+    if (state() == ScreenState::aether)
+        current_screen().step(*this, dt);
+    const bool in_aether = state() == ScreenState::aether;
     const std::vector<GuideNode> nodes = guide_nodes();
     access->update_guides(player, nodes, in_aether);
     access->update_environment(player, nodes, in_aether);
     access->update_voice();
     flush_screen_reader_announcement();
-    if (state == ScreenState::playback && !playback_paused)
-        playback_step();
-    if (state == ScreenState::menu && now() - save_checked_at_ >= SAVE_CHECK_MS) {
-        refresh_save_presence();
-        menu_options();
-    }
+    if (state() != ScreenState::aether)
+        current_screen().step(*this, dt);
     if (!status.empty() && now() > status_until)
         status.clear();
+    make_screen_changes();
 }
 
 void ZantoGame::flush_screen_reader_announcement() {
@@ -236,37 +263,61 @@ void ZantoGame::status_message(const std::string &message, uint64_t duration_ms)
 }
 
 void ZantoGame::draw() {
-    draw_state();
+    screen(state()).draw(*this, *canvas);
     if (!status.empty())
         canvas->draw_status(status);
     canvas->present();
 }
 
-void ZantoGame::draw_state() {
-    switch (state) {
-    case ScreenState::menu:
-        return draw_menu();
-    case ScreenState::aether:
-        return draw_aether();
-    case ScreenState::intercept_confirm:
-        return draw_intercept_confirm();
-    case ScreenState::connections:
-        return draw_connections();
-    case ScreenState::connection_confirm:
-        return draw_connection_confirm();
-    case ScreenState::playback:
-        return draw_playback();
-    case ScreenState::notes:
-        return draw_notes();
-    case ScreenState::achievements:
-        return draw_achievements();
-    case ScreenState::help:
-        return draw_help();
-    case ScreenState::credits:
-        return draw_credits();
-    case ScreenState::blocked:
-        return draw_blocked();
+} // namespace zanto
+
+namespace zanto {
+
+void ZantoGame::sync_node_positions() {
+    assign_slots(engine.active, node_positions, player);
+}
+
+Point ZantoGame::signal_position(const Signal &signal) {
+    sync_node_positions();
+    return node_positions.at(signal.path_id);
+}
+
+const Signal *ZantoGame::near_signal() {
+    sync_node_positions();
+    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
+    if (!target)
+        return nullptr;
+    focus_index = static_cast<int64_t>(*target);
+    return engine.active[*target];
+}
+
+const Signal *ZantoGame::targeted_signal() const {
+    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
+    return target ? engine.active[*target] : nullptr;
+}
+
+void ZantoGame::play_beacon(const Signal *signal) {
+    if (access->enabled() || signal == nullptr || state() != ScreenState::aether)
+        beacon->stop();
+    else
+        beacon->play(signal->soundtrack);
+}
+
+std::vector<std::string> ZantoGame::unlocked_achievement_names() const {
+    std::vector<std::string> names;
+    for (const int64_t index : engine.achievements) {
+        const bool listed =
+            index >= 0 && static_cast<uint64_t>(index) < data.achievement_names.size();
+        names.push_back(listed ? data.achievement_names[static_cast<size_t>(index)]
+                               : "Achievement " + std::to_string(index));
     }
+    return names;
+}
+
+const Connection *ZantoGame::selected_connection() const {
+    if (connection_index < 0 || static_cast<size_t>(connection_index) >= connections.size())
+        return nullptr;
+    return &connections[static_cast<size_t>(connection_index)];
 }
 
 } // namespace zanto

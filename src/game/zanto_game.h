@@ -1,7 +1,7 @@
 // The one application object: it starts the platform, loads the story, owns the engine, the
-// accessibility audio and the screen reader, and runs the frame loop that dispatches keys by
-// screen, updates the game in a fixed order and draws the current screen on the canvas.
-// Its member functions are spread over one source file per screen.
+// accessibility audio, the screen reader and one object per screen, and runs the frame loop that
+// hands keys to the current screen, updates the game in a fixed order and draws the screen.
+// Screens change in one place, go_to and its kin, which run the leaving and entering effects.
 #pragma once
 
 #include "audio/access_audio.h"
@@ -12,12 +12,15 @@
 #include "engine/content.h"
 #include "engine/story_engine.h"
 #include "game/field.h"
+#include "game/screen.h"
 #include "game/screen_state.h"
 #include "speech/screen_reader.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <deque>
+#include <experimental/propagate_const>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,10 +34,6 @@ class Canvas;
 
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
-
-// The texts read aloud by the screen reader.
-extern const char *const HELP_SPEECH;
-extern const char *const CREDITS_SPEECH;
 
 // What differs between the real game and a test: where the data and the save file are, and
 // the platform pieces that a test replaces with fakes.
@@ -92,34 +91,57 @@ public:
     void update(double dt);
     // Draws the current screen and the status panel, then presents the canvas.
     void draw();
+
+    // ---- Screen changes ----
+    // Each change is queued and made once the screen that asked for it has finished, so a
+    // screen's entry effects may ask for the next change without calling back into themselves.
+
+    // Leaves the current screen for another one.
+    void go_to(ScreenState next, Announce announce = Announce::yes);
+    // Opens a screen over the current one, which it returns to when closed (help).
+    void open_over(ScreenState next);
+    // Closes the screen opened over another and returns to that one.
+    void close_over();
+    // Makes the changes asked for, oldest first, with those their entry effects ask for. The
+    // frame loop does this after each event and each update.
+    void make_screen_changes();
+    // Shows a screen at once and as it is, without leaving or entering effects: for tests and
+    // benchmarks that set up a screen's fields themselves.
+    void show(ScreenState state) { screens_ = {state}; }
+    // The screen shown now.
+    ScreenState state() const { return screens_.back(); }
+    // The screen beneath the one opened over it, if any.
+    std::optional<ScreenState> screen_beneath() const;
+    // The object of a screen.
+    const Screen &screen(ScreenState state) const;
+    // The sentence that tells the player where they are.
+    std::string describe() const;
+
+    // ---- Shared by the screens ----
+
     // Shows a message in the status panel for the given time.
     void status_message(const std::string &message, uint64_t duration_ms = STATUS_DURATION_MS);
     // The sound file of an audio reference, through the media manifest.
     std::optional<std::string> audio_path(const std::string &reference) const;
     // Writes the story to the save file; a failure shows in the status line and play goes on.
     void save();
+    // Whether the save file was there when last looked for, and looks again.
+    bool save_exists() const { return save_exists_; }
+    uint64_t save_checked_at() const { return save_checked_at_; }
+    void refresh_save_presence();
     // Speaks the pending screen-reader text once the voice clips have finished.
     void flush_screen_reader_announcement();
     // The clip key that speaks a display name, or nothing when it has no recording.
     static std::optional<std::string> name_clip(const std::string &name);
+    // The millisecond clock.
+    uint64_t now() const { return setup_.ticks(); }
+    // Whether a key is held down now.
+    bool key_held(SDL_Scancode key) const { return setup_.key_held(key); }
+    // The mixer the game plays through (a fake in tests).
+    Mixer &mixer() { return *mixer_; }
+    const Mixer &mixer() const { return *mixer_; }
 
-    // ---- Main menu, help and credits ----
-
-    // The main menu's options, with menu_index brought into range.
-    std::vector<const char *> menu_options();
-    // Speaks the clip of the selected menu option.
-    void announce_menu_selection();
-    // NEW GAME: a fresh story, saved at once, in the field.
-    void new_game();
-    // CONTINUE: the saved story, in the field or, when it is over, in the credits.
-    void continue_game();
-    // Help, reachable from every screen.
-    void open_help();
-    void close_help();
-    // The end of the story.
-    void enter_credits();
-
-    // ---- The Aether field ----
+    // ---- The field's signals, shared by the field, the guides and the screens ----
 
     // Brings node_positions in line with the engine's active signals.
     void sync_node_positions();
@@ -127,58 +149,15 @@ public:
     Point signal_position(const Signal &signal);
     // The signal within reach of the receiver, nearest first; sets focus_index to it.
     const Signal *near_signal();
+    // The same without moving the focus.
+    const Signal *targeted_signal() const;
     // Starts, keeps or stops the targeted signal's own looping sound.
     void play_beacon(const Signal *signal);
 
-    // ---- Interception and switchboard ----
-
-    void begin_intercept(const Signal &signal);
-    // YES on the interception prompt: the switchboard, or back to the field when nothing is
-    // eligible.
-    void accept_intercept();
-    // The connection the switchboard selects first for a signal.
-    int64_t _preferred_index(const Signal &signal) const;
-    void announce_switchboard();
-    void announce_connection_selection();
-    void announce_connection_confirmation();
-    // YES on the connection prompt: rewards, then the conversation plays.
-    void start_connection_audio();
-    // Escape on the switchboard.
-    void cancel_connections();
-    // A connection's display name; "Unknown" only when it has none at all.
-    static std::string connection_label(const Connection &connection);
-
-    // ---- Playback and radio hijacks ----
-
-    // Starts the music stream for an audio reference; false, with a status message, when not.
-    bool play_music(const std::string &reference);
-    // Starts the queued radio hijack when the player is in the field.
-    void check_hijack();
-    // Completes the current playback: switchboard, blocked screen, or the story step.
-    void finish_playback();
-
-    // ---- Log and achievements ----
-
-    void open_log();
-    void open_achievements();
-    void speak_current_note();
-    void speak_current_achievement();
     // The display name of each unlocked achievement, in order of unlocking.
     std::vector<std::string> unlocked_achievement_names() const;
-
-    // ---- Drawing entries, one per screen ----
-
-    void draw_menu();
-    void draw_aether();
-    void draw_intercept_confirm();
-    void draw_connections();
-    void draw_connection_confirm();
-    void draw_playback();
-    void draw_notes();
-    void draw_achievements();
-    void draw_help();
-    void draw_credits();
-    void draw_blocked();
+    // The switchboard's selected connection, if the index is in range.
+    const Connection *selected_connection() const;
 
 private:
     struct MediaSystem {
@@ -188,62 +167,46 @@ private:
         MediaSystem &operator=(const MediaSystem &) = delete;
     };
 
-    // Key handling, one entry per screen.
-    void handle_key(const SDL_Keysym &key);
-    void handle_menu_key(SDL_Keycode key);
-    void handle_aether_key(const SDL_Keysym &key);
-    void handle_yes_no_key(SDL_Keycode key, void (ZantoGame::*yes)(), void (ZantoGame::*no)());
-    void handle_connections_key(SDL_Keycode key);
-    void handle_playback_key(SDL_Keycode key);
-    void handle_list_key(SDL_Keycode key);
-    void handle_help_key(SDL_Keycode key);
-    void handle_credits_key(SDL_Keycode key);
-    void handle_blocked_key(SDL_Keycode key);
+    // A screen change waiting to be made.
+    struct ScreenChange {
+        enum class Kind { replace, open_over, close_over } kind;
+        ScreenState next;
+        Announce announce;
+    };
 
-    void run_menu_option(const std::string &label);
-    void enter_menu();
-    void refresh_save_presence();
+    void handle_key(const SDL_Keysym &key);
     void toggle_accessibility_audio();
-    void field_step(double dt);
-    HeldDirection held_direction() const;
-    void jump_focus(int step);
-    void toggle_confirm();
-    void decline_intercept();
-    void return_to_switchboard();
-    void move_connection_selection(int step);
-    void return_to_field();
-    void playback_step();
-    void toggle_pause();
-    void draw_state();
-    void draw_signal(const Signal &signal, size_t index, Point slot, double seconds);
     std::vector<GuideNode> guide_nodes();
-    const Signal *targeted_signal() const;
-    const Connection *selected_connection() const;
-    uint64_t now() const { return setup_.ticks(); }
+    Screen &current_screen() { return *screen_objects_[static_cast<size_t>(state())]; }
+    void make_screen_change(const ScreenChange &change);
 
     GameSetup setup_;          // the platform this game runs on
     MediaSystem media_system_; // SDL and SDL_ttf, alive as long as the game
     std::unique_ptr<Mixer> mixer_;
     bool save_exists_ = false;     // whether the save file was there when last looked for
     uint64_t save_checked_at_ = 0; // tick of that look
+    std::vector<std::unique_ptr<Screen>> screen_objects_; // one per ScreenState, in its order
+    std::vector<ScreenState> screens_{ScreenState::menu}; // the screen shown last, over others
+    std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
+    bool making_screen_changes_ = false; // changes are being made; new ones wait in line
+
+    template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 
 public:
-    // The game's state, public for the screens' tests as the engine's fields are.
-    std::unique_ptr<Canvas> canvas; // the window, the canvas, fonts, backgrounds, drawing kit
-    FrameClock clock;               // frame pacing
-    bool restored_content = true;   // whether the restoration overlay was applied
-    GameData data;                  // the story content
-    StoryEngine engine;             // the story's rules and state
-    MediaManifest media;            // audio reference to sound file
-    ScreenState state = ScreenState::menu;             // the current screen
-    ScreenState help_return_state = ScreenState::menu; // where closing help returns
-    int64_t menu_index = 0;                            // selected main-menu option
-    bool running = true;                               // the frame loop goes on while true
-    Vec2 player{512.0, 288.0};                         // the receiver's position
-    int64_t focus_index = 0;                    // index into the active signals that Tab moves from
-    SlotMap node_positions;                     // signal path id to node slot
+    // The game's state, public for the screens and their tests as the engine's fields are.
+    Owned<Canvas> canvas;         // the window, the canvas, fonts, backgrounds, drawing kit
+    FrameClock clock;             // frame pacing
+    bool restored_content = true; // whether the restoration overlay was applied
+    GameData data;                // the story content
+    StoryEngine engine;           // the story's rules and state
+    MediaManifest media;          // audio reference to sound file
+    int64_t menu_index = 0;       // selected main-menu option
+    bool running = true;          // the frame loop goes on while true
+    Vec2 player{512.0, 288.0};    // the receiver's position
+    int64_t focus_index = 0;      // index into the active signals that Tab moves from
+    SlotMap node_positions;       // signal path id to node slot
     std::optional<int64_t> announced_signal_id; // path id last named in the Aether
-    const Signal *current_signal = nullptr;     // the signal being intercepted, switched or played
+    const Signal *current_signal = nullptr;     // the signal intercepted, switched or played
     std::vector<Connection> connections;        // eligible connection copies on the switchboard
     int64_t connection_index = 0;               // selected connection
     int64_t confirm_index = 0;                  // YES (0) or NO (1) on a confirmation prompt
@@ -254,15 +217,12 @@ public:
     int64_t scroll = 0;                              // first row of the log and achievements
     std::string status;                              // the status message, empty when none
     uint64_t status_until = 0;                       // tick after which the status is cleared
-    std::unique_ptr<AccessAudio> access;             // voice clips, effects, guides, environment
-    std::unique_ptr<Beacon> beacon;                  // the target's own sound, access audio off
-    std::unique_ptr<ScreenReader> screen_reader;     // speech of long texts
+    Owned<AccessAudio> access;                       // voice clips, effects, guides, environment
+    Owned<Beacon> beacon;                            // the target's own sound, access audio off
+    Owned<ScreenReader> screen_reader;               // speech of long texts
     std::string pending_screen_reader_announcement;  // text waiting for the voice to finish
     std::filesystem::path root;                      // the data root
     std::filesystem::path save_file;                 // where the story is saved
-
-    // The mixer the game plays through (a fake in tests).
-    Mixer &mixer() { return *mixer_; }
 };
 
 } // namespace zanto

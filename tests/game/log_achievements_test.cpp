@@ -44,22 +44,24 @@ protected:
     void SetUp() override { play.new_game(); }
 
     std::vector<size_t> shown_notes() {
-        return shown(game.engine.notes, std::string("changed"), &ZantoGame::draw_notes);
+        return shown(game.engine.notes, std::string("changed"), ScreenState::notes);
     }
     std::vector<size_t> shown_achievements() {
-        return shown(game.engine.achievements, int64_t{-1}, &ZantoGame::draw_achievements);
+        return shown(game.engine.achievements, int64_t{-1}, ScreenState::achievements);
     }
 
     // Whether the screen's list area shows nothing over its background.
-    bool list_area_bare(const char *background, void (ZantoGame::*draw)()) {
+    bool list_area_bare(const char *background, ScreenState screen) {
         game.canvas->background(background);
         const Picture bare = testing::picture(*game.canvas);
-        (game.*draw)();
+        draw(screen);
         const Picture drawn = testing::picture(*game.canvas);
         const auto pitch = static_cast<size_t>(game.canvas->surface()->pitch);
         return std::equal(drawn.begin() + LIST_TOP * pitch, drawn.begin() + LIST_BOTTOM * pitch,
                           bare.begin() + LIST_TOP * pitch);
     }
+
+    void draw(ScreenState screen) { game.screen(screen).draw(game, *game.canvas); }
 
     // The texts that the screen reader was given for the key.
     std::vector<std::string> read_after(SDL_Keycode key) {
@@ -79,14 +81,13 @@ private:
 
     // The positions of the entries that the screen draws: those whose change alters it.
     template <class Entry>
-    std::vector<size_t> shown(std::vector<Entry> &entries, Entry replacement,
-                              void (ZantoGame::*draw)()) {
-        (game.*draw)();
+    std::vector<size_t> shown(std::vector<Entry> &entries, Entry replacement, ScreenState screen) {
+        draw(screen);
         const Picture drawn = testing::picture(*game.canvas);
         std::vector<size_t> positions;
         for (size_t at = 0; at < entries.size(); ++at) {
             std::swap(entries[at], replacement);
-            (game.*draw)();
+            draw(screen);
             if (testing::picture(*game.canvas) != drawn)
                 positions.push_back(at);
             std::swap(entries[at], replacement);
@@ -126,7 +127,7 @@ TEST_F(ListScreens, TheLogWalksSevenNotesFiveAtATime) {
     for (const auto &step : steps) {
         SCOPED_TRACE(::testing::Message() << SDL_GetKeyName(step.key) << " to " << step.scroll);
         EXPECT_EQ(play.clips_after({{step.key}}), step.clips);
-        EXPECT_EQ(game.state, ScreenState::notes);
+        EXPECT_EQ(game.state(), ScreenState::notes);
         EXPECT_EQ(game.scroll, step.scroll);
         EXPECT_THAT(shown_notes(), ElementsAreArray(step.shown));
     }
@@ -135,16 +136,16 @@ TEST_F(ListScreens, TheLogWalksSevenNotesFiveAtATime) {
 TEST_F(ListScreens, TheLogPastItsLastNoteIsBareAndWithoutNotesSaysSo) {
     game.engine.notes = SEVEN_NOTES;
     game.scroll = 7;
-    EXPECT_TRUE(list_area_bare("Zanto_UI_BG_log", &ZantoGame::draw_notes));
+    EXPECT_TRUE(list_area_bare("Zanto_UI_BG_log", ScreenState::notes));
     game.engine.notes.clear();
     game.scroll = 0;
-    EXPECT_FALSE(list_area_bare("Zanto_UI_BG_log", &ZantoGame::draw_notes)) << "No new notes.";
+    EXPECT_FALSE(list_area_bare("Zanto_UI_BG_log", ScreenState::notes)) << "No new notes.";
 }
 
 TEST_F(ListScreens, ANoteWithoutTextShowsItsKeyAndAnEmptyTextStaysEmpty) {
     const auto drawing = [this](const char *note) {
         game.engine.notes = {note};
-        game.draw_notes();
+        draw(ScreenState::notes);
         return testing::picture(*game.canvas);
     };
     EXPECT_TRUE(drawing("ghost") == drawing("echo")) << "both read \"ghost\"";
@@ -177,7 +178,7 @@ TEST_F(ListScreens, OpeningTheAchievementsSilencesTheVoiceAndDropsThePendingText
     EXPECT_THAT(read_after(SDLK_l),
                 ElementsAre("Achievements. 1 unlocked. Pen Pal. Use Up and Down to move "
                             "through achievements. Press R to repeat the current achievement."));
-    EXPECT_EQ(game.state, ScreenState::achievements);
+    EXPECT_EQ(game.state(), ScreenState::achievements);
     EXPECT_TRUE(game.access->voice_idle());
     EXPECT_EQ(game.pending_screen_reader_announcement, "");
 }
@@ -226,7 +227,7 @@ TEST_F(ListScreens, EscapeNAndLCloseEitherScreenSilently) {
             const size_t read = play.fixture.speech().spoken.size();
             EXPECT_THAT(play.clips_after({{close}}), IsEmpty());
             EXPECT_EQ(play.fixture.speech().spoken.size(), read);
-            EXPECT_EQ(game.state, ScreenState::aether);
+            EXPECT_EQ(game.state(), ScreenState::aether);
         }
     }
 }

@@ -23,7 +23,7 @@ constexpr int FRAMES = 30;
 // Starts a new game and plays frames in the field, drawing each.
 void play_in_the_field(GameFixture &fixture) {
     fixture.press(SDLK_RETURN);
-    ASSERT_EQ(fixture.game().state, ScreenState::aether);
+    ASSERT_EQ(fixture.game().state(), ScreenState::aether);
     for (int frame = 0; frame < FRAMES; ++frame) {
         fixture.frame();
         fixture.game().draw();

@@ -2,6 +2,10 @@
 // announcement, Tab, the beacon and the field's sound, through key events and the test clock.
 #include "canvas/canvas.h"
 #include "files/save_file.h"
+#include "game/credits.h"
+#include "game/help.h"
+#include "game/menu.h"
+#include "game/playback.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>
@@ -64,7 +68,7 @@ TEST(NewGame, WritesTheSaveBeforeAnythingElseAndPlacesTheSignals) {
     game.focus_index = 2;
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     const SaveRead saved = read_save_file(game.save_file);
     ASSERT_TRUE(saved.record.has_value()) << saved.failure;
     EXPECT_EQ(*saved.record, game.engine.to_save());
@@ -81,7 +85,7 @@ TEST(NewGame, AHijackQueuedByTheFreshStoryBreaksInAtOnce) {
     GameFixture fixture(story(HIJACK_AT_ONCE));
     ZantoGame &game = fixture.game();
     fixture.press(SDLK_RETURN);
-    EXPECT_EQ(game.state, ScreenState::playback);
+    EXPECT_EQ(game.state(), ScreenState::playback);
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
     EXPECT_THAT(fixture.mixer().keys(AccessAudio::SFX_CHANNEL), Contains("bwee"));
     ASSERT_EQ(fixture.mixer().music_plays().size(), 1u);
@@ -93,9 +97,10 @@ TEST(Continue, WithoutASaveFileSaysSoAndStaysOnTheMenu) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
     fixture.mixer().clear_history();
-    game.continue_game();
+    continue_game(game);
+    game.make_screen_changes();
     EXPECT_EQ(game.status, "No saved game found.");
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_THAT(fixture.voice(), IsEmpty());
 }
 
@@ -111,9 +116,9 @@ TEST(Continue, AMalformedSaveIsReportedAndTheMenuStays) {
     fixture.press(SDLK_RETURN);
     EXPECT_THAT(game.status, StartsWith("Could not load save: "));
     EXPECT_THAT(game.status, ::testing::HasSubstr("mask"));
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_THAT(fixture.voice(), IsEmpty());
-    EXPECT_EQ(game.menu_options().size(), 4u) << "CONTINUE stays while the file is there";
+    EXPECT_EQ(menu_options(game).size(), 4u) << "CONTINUE stays while the file is there";
 }
 
 TEST(Continue, AFinishedStoryOpensTheCreditsWithoutAVoiceClip) {
@@ -123,7 +128,7 @@ TEST(Continue, AFinishedStoryOpensTheCreditsWithoutAVoiceClip) {
     fixture.press(SDLK_DOWN);
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
-    EXPECT_EQ(game.state, ScreenState::credits);
+    EXPECT_EQ(game.state(), ScreenState::credits);
     EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{CREDITS_SPEECH});
     EXPECT_THAT(fixture.voice(), IsEmpty());
     EXPECT_FALSE(fixture.mixer().channel(AccessAudio::VOICE_CHANNEL).playing());
@@ -135,8 +140,9 @@ TEST(Continue, ResumesTheSavedStoryWithSlotsChosenFromWhereTheReceiverStands) {
     write_save(game, R"({"consumed": [1], "tags": {"trust": 4}})");
     place(game, VINCENT);
     game.node_positions = {{1, AMY}, {2, VINCENT}};
-    game.continue_game();
-    EXPECT_EQ(game.state, ScreenState::aether);
+    continue_game(game);
+    game.make_screen_changes();
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.engine.tags.get("trust"), 4);
     EXPECT_EQ(game.player.x, 855.0) << "the receiver is not moved";
     EXPECT_EQ(game.node_positions, (SlotMap{{2, {175, 435}}, {3, {170, 300}}}))
@@ -148,17 +154,18 @@ TEST(Credits, KeysReturnToTheMenuOrReadTheCreditsAgain) {
     for (const SDL_Keycode leave : {SDLK_RETURN, SDLK_ESCAPE}) {
         GameFixture fixture;
         ZantoGame &game = fixture.game();
-        game.enter_credits();
+        game.go_to(ScreenState::credits);
+        game.make_screen_changes();
         fixture.press(SDLK_r);
         EXPECT_EQ(fixture.speech().texts(),
                   (std::vector<std::string>{CREDITS_SPEECH, CREDITS_SPEECH}));
         fixture.mixer().clear_history();
         fixture.press(leave);
-        EXPECT_EQ(game.state, ScreenState::menu);
+        EXPECT_EQ(game.state(), ScreenState::menu);
         EXPECT_THAT(fixture.voice(), ElementsAre("mainmenu"));
         EXPECT_EQ(fixture.speech().spoken.size(), 2u) << "the screen reader is not interrupted";
         fixture.press(SDLK_SPACE);
-        EXPECT_EQ(game.state, ScreenState::aether) << "back on the menu, NEW GAME starts again";
+        EXPECT_EQ(game.state(), ScreenState::aether) << "back on the menu, NEW GAME starts again";
     }
 }
 
@@ -171,7 +178,8 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::AMBIENT_CHANNEL).playing());
     game.pending_screen_reader_announcement = HELP_SPEECH;
-    game.enter_credits();
+    game.go_to(ScreenState::credits);
+    game.make_screen_changes();
     for (const int channel : {AccessAudio::VOICE_CHANNEL, AccessAudio::HORIZONTAL_CHANNEL,
                               AccessAudio::VERTICAL_CHANNEL, AccessAudio::AMBIENT_CHANNEL,
                               AccessAudio::PROXIMITY_CHANNEL})
@@ -252,10 +260,10 @@ TEST_F(Field, ShiftTabFromANewGameGoesToTheLastSignal) {
 TEST_F(Field, EnterInterceptsOnlyWithATarget) {
     fixture.press(SDLK_RETURN);
     fixture.press(SDLK_e);
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     place(game, AMY);
     fixture.press(SDLK_e);
-    EXPECT_EQ(game.state, ScreenState::intercept_confirm);
+    EXPECT_EQ(game.state(), ScreenState::intercept_confirm);
     ASSERT_NE(game.current_signal, nullptr);
     EXPECT_EQ(game.current_signal->path_id, 1);
 }
@@ -307,7 +315,7 @@ TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
     fixture.press(SDLK_F2);
     place(game, AMY);
     fixture.frame();
-    ASSERT_TRUE(game.play_music("lighthouse-call"));
+    ASSERT_TRUE(play_music(game, "lighthouse-call"));
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "the stream silences it";
     fixture.mixer().finish_music();
     fixture.frame();
@@ -334,7 +342,7 @@ TEST_F(Field, EscapeStopsTheBeaconAndReturnsToTheMenu) {
     fixture.press(SDLK_F2);
     ASSERT_TRUE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "until the next step";
     fixture.press(SDLK_ESCAPE);
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing());
     EXPECT_THAT(fixture.voice(), Contains("mainmenu"));
 }
@@ -344,7 +352,7 @@ TEST_F(Field, GuidesAndEnvironmentFallSilentInTheFirstFrameOutsideTheField) {
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::VERTICAL_CHANNEL).playing());
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::PROXIMITY_CHANNEL).playing());
     fixture.press(SDLK_l);
-    EXPECT_EQ(game.state, ScreenState::achievements);
+    EXPECT_EQ(game.state(), ScreenState::achievements);
     fixture.frame();
     for (const int channel : {AccessAudio::HORIZONTAL_CHANNEL, AccessAudio::VERTICAL_CHANNEL,
                               AccessAudio::AMBIENT_CHANNEL, AccessAudio::PROXIMITY_CHANNEL})

@@ -2,6 +2,8 @@
 // after its first half second, pause, replay and skip, streams that cannot start, hijacks that
 // open a switchboard, chain into one another, end the story or reach the blocked screen, and
 // what is saved after each.
+#include "game/credits.h"
+#include "game/menu.h"
 #include "game/story_player.h"
 
 #include <gmock/gmock.h>
@@ -61,11 +63,11 @@ protected:
     void confirm() {
         play.fixture.mixer().clear_history();
         play.fixture.press(SDLK_y);
-        ASSERT_EQ(game.state, ScreenState::playback);
+        ASSERT_EQ(game.state(), ScreenState::playback);
     }
     void expect_finished_into_the_hijack() {
         EXPECT_EQ(play.saved(), SAVED_AFTER_CONVERSATION);
-        EXPECT_EQ(game.state, ScreenState::playback);
+        EXPECT_EQ(game.state(), ScreenState::playback);
         EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
         ASSERT_NE(game.current_signal, nullptr);
         EXPECT_EQ(game.current_signal->user_name, "Vincent");
@@ -151,7 +153,7 @@ TEST_F(Conversation, AFailedReplayOnlyShowsWhy) {
     play.fixture.mixer().fail_next_music("the decoder choked");
     play.fixture.press(SDLK_r);
     EXPECT_EQ(game.status, "Could not play audio: the decoder choked");
-    EXPECT_EQ(game.state, ScreenState::playback);
+    EXPECT_EQ(game.state(), ScreenState::playback);
     EXPECT_EQ(game.playback_kind, PlaybackKind::connection);
     EXPECT_TRUE(game.playback_paused);
     EXPECT_EQ(game.playback_started, started);
@@ -163,7 +165,7 @@ TEST_F(Conversation, EscapeAndTheOtherScreensKeysLeaveItPlaying) {
     for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_RETURN, SDLK_e, SDLK_y, SDLK_n, SDLK_TAB}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
         play.fixture.press(key);
-        EXPECT_EQ(game.state, ScreenState::playback);
+        EXPECT_EQ(game.state(), ScreenState::playback);
         EXPECT_TRUE(play.fixture.mixer().music_playing());
     }
 }
@@ -171,11 +173,11 @@ TEST_F(Conversation, EscapeAndTheOtherScreensKeysLeaveItPlaying) {
 TEST_F(Conversation, AnEndBehindTheHelpScreenIsTakenWhenHelpCloses) {
     confirm();
     play.fixture.press(SDLK_F1);
-    ASSERT_EQ(game.state, ScreenState::help);
+    ASSERT_EQ(game.state(), ScreenState::help);
     play.fixture.mixer().finish_music();
     for (int frame = 0; frame < 120; ++frame)
         play.fixture.frame();
-    EXPECT_EQ(game.state, ScreenState::help);
+    EXPECT_EQ(game.state(), ScreenState::help);
     EXPECT_FALSE(game.engine.consumed.count(1));
 
     play.fixture.press(SDLK_F1);
@@ -209,7 +211,7 @@ TEST_P(UnplayableConversation, CompletesAtOnceAndSaysWhy) {
     c.break_audio(play);
     play.fixture.press(SDLK_y);
     EXPECT_EQ(game.status, c.status);
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(play.saved(), SAVED_AFTER_CONVERSATION);
     EXPECT_EQ(game.playback_ref, "") << "nothing has played";
     EXPECT_THAT(play.fixture.mixer().music_plays(), IsEmpty());
@@ -256,7 +258,7 @@ protected:
         fresh_save = play.save_text();
     }
     void expect_broadcast_playing() {
-        EXPECT_EQ(game.state, ScreenState::playback);
+        EXPECT_EQ(game.state(), ScreenState::playback);
         EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
         ASSERT_NE(game.current_signal, nullptr);
         EXPECT_EQ(game.current_signal->user_name, "Vincent");
@@ -279,7 +281,7 @@ TEST_F(RadioHijack, BreaksInAtANewGameAndItsEndOpensItsSwitchboard) {
     play.fixture.mixer().clear_history();
     play.end_stream();
     play.fixture.finish_voice();
-    EXPECT_EQ(game.state, ScreenState::connections);
+    EXPECT_EQ(game.state(), ScreenState::connections);
     EXPECT_EQ(game.connection_index, 1);
     EXPECT_THAT(play.fixture.voice(),
                 ElementsAre("switchboardmode", "possible connections", "jen"));
@@ -302,7 +304,7 @@ TEST_F(RadioHijack, ItsConnectionsEndCompletesTheHijack) {
     EXPECT_EQ(game.current_signal->user_name, "Vincent") << "the caller stays on screen";
     play.end_stream();
     play.fixture.finish_voice();
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(play.fixture.voice().back(), "aethermode");
     EXPECT_EQ(play.saved(), Json::parse(R"({
       "mask": 3, "tags": {"trust": 5}, "consumed": [1], "notes": ["broadcast"],
@@ -338,7 +340,7 @@ TEST(HijackWithoutConnections, CompletesSavesAndLetsTheNextHijackInWithoutAKey) 
     play.fixture.mixer().clear_history();
     play.end_stream(); // frames only
     EXPECT_EQ(play.saved(), save_with(1, {1}));
-    EXPECT_EQ(game.state, ScreenState::playback);
+    EXPECT_EQ(game.state(), ScreenState::playback);
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
     ASSERT_NE(game.current_signal, nullptr);
     EXPECT_EQ(game.current_signal->user_name, "Jen");
@@ -347,7 +349,7 @@ TEST(HijackWithoutConnections, CompletesSavesAndLetsTheNextHijackInWithoutAKey) 
 
     play.end_stream();
     EXPECT_EQ(play.saved(), save_with(3, {1, 2}));
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.current_signal, nullptr);
 }
 
@@ -366,7 +368,7 @@ TEST(HijackWithoutConnections, ThatEndsTheStoryLeadsToTheCreditsAndNoFurtherHija
     play.new_game();
     play.fixture.mixer().clear_history();
     play.end_stream();
-    EXPECT_EQ(game.state, ScreenState::credits);
+    EXPECT_EQ(game.state(), ScreenState::credits);
     EXPECT_EQ(play.fixture.speech().texts().back(), CREDITS_SPEECH);
     EXPECT_THAT(play.effects(), IsEmpty());
     EXPECT_THAT(play.fixture.mixer().music_plays(), IsEmpty());
@@ -389,26 +391,26 @@ TEST(BlockedScreen, IsADeadEndThatOnlyEscapeLeavesForTheMenu) {
     play.new_game();
     const std::string fresh_save = play.save_text();
     play.end_stream();
-    EXPECT_EQ(game.state, ScreenState::blocked);
+    EXPECT_EQ(game.state(), ScreenState::blocked);
     EXPECT_TRUE(game.access->voice_idle());
     EXPECT_EQ(game.engine.queued_hijack, game.current_signal);
     EXPECT_EQ(play.save_text(), fresh_save);
 
     for (SDL_Keycode key : {SDLK_RETURN, SDLK_s, SDLK_SPACE, SDLK_y, SDLK_e}) {
         play.fixture.press(key);
-        EXPECT_EQ(game.state, ScreenState::blocked) << SDL_GetKeyName(key);
+        EXPECT_EQ(game.state(), ScreenState::blocked) << SDL_GetKeyName(key);
     }
     EXPECT_THAT(play.clips_after({{SDLK_ESCAPE}}), ElementsAre("mainmenu"));
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_EQ(play.save_text(), fresh_save);
 
     // The save was written before the hijack: continuing plays it into the same wall.
     play.fixture.press(SDLK_DOWN);
-    ASSERT_EQ(std::string(game.menu_options()[static_cast<size_t>(game.menu_index)]), "CONTINUE");
+    ASSERT_EQ(std::string(menu_options(game)[static_cast<size_t>(game.menu_index)]), "CONTINUE");
     play.fixture.press(SDLK_RETURN);
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
     play.end_stream();
-    EXPECT_EQ(game.state, ScreenState::blocked);
+    EXPECT_EQ(game.state(), ScreenState::blocked);
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
     void start_new_game() { fixture.press(SDLK_RETURN); }
 
     void expect_refused_and_kept(const char *fault) {
-        EXPECT_EQ(game.state, ScreenState::aether) << "play goes on";
+        EXPECT_EQ(game.state(), ScreenState::aether) << "play goes on";
         EXPECT_THAT(game.status, StartsWith("Could not save: "));
         EXPECT_THAT(game.status, HasSubstr(fault));
     }

@@ -3,6 +3,7 @@
 // played out, every hijack taken as it breaks in, the save checked after each finished
 // transmission, and a game continued from its save in a fresh start of the program.
 #include "files/save_file.h"
+#include "game/credits.h"
 #include "game/story_player.h"
 
 #include <gmock/gmock.h>
@@ -77,7 +78,7 @@ void play_step(StoryPlayer &play, const Step &step) {
     ZantoGame &game = play.game();
     int64_t path = 0;
     if (step.kind == Step::hijack) {
-        ASSERT_EQ(game.state, ScreenState::playback);
+        ASSERT_EQ(game.state(), ScreenState::playback);
         ASSERT_EQ(game.playback_kind, PlaybackKind::hijack);
         ASSERT_NE(game.current_signal, nullptr);
         ASSERT_EQ(game.current_signal->user_name, step.caller);
@@ -87,9 +88,9 @@ void play_step(StoryPlayer &play, const Step &step) {
             expect_saved_after(play, path);
             return;
         }
-        ASSERT_EQ(game.state, ScreenState::connections);
+        ASSERT_EQ(game.state(), ScreenState::connections);
     } else {
-        ASSERT_EQ(game.state, ScreenState::aether);
+        ASSERT_EQ(game.state(), ScreenState::aether);
         ASSERT_NO_FATAL_FAILURE(play.open_switchboard(step.caller));
         path = game.current_signal->path_id;
     }
@@ -110,7 +111,7 @@ void play_route(StoryPlayer &play, const std::vector<Step> &steps) {
 
 void expect_credits(StoryPlayer &play, int64_t ending_achievement) {
     ZantoGame &game = play.game();
-    EXPECT_EQ(game.state, ScreenState::credits);
+    EXPECT_EQ(game.state(), ScreenState::credits);
     EXPECT_EQ(play.fixture.speech().texts().back(), CREDITS_SPEECH);
     EXPECT_THAT(game.engine.achievements, Contains(ending_achievement));
     const SaveRead read = read_save_file(game.save_file);
@@ -134,7 +135,7 @@ TEST(ShippedStory, TheFirstTransmissionsAreSpokenStepByStep) {
     play.fixture.mixer().clear_history();
     play.end_stream();
     play.fixture.finish_voice();
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(play.fixture.voice(), files_of(game, {"aethermode"}));
     expect_saved_after(play, 1);
 
@@ -155,7 +156,7 @@ TEST(ShippedStory, TheFirstTransmissionsAreSpokenStepByStep) {
     play.fixture.mixer().clear_history();
     play.end_stream();
     play.fixture.finish_voice();
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(play.fixture.voice(), files_of(game, {"aethermode"}));
     expect_saved_after(play, 4);
 }
@@ -196,7 +197,7 @@ TEST(ShippedStory, QuietHarbourFromNewGameToTheCredits) {
     StoryPlayer second(SHIPPED);
     ZantoGame &game = second.game();
     continue_in(second, first);
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(second.fixture.voice(), files_of(game, {"aethermode"}));
     play_route(second, {
                            call("James (past)", "Island Times"),
@@ -236,7 +237,7 @@ TEST(ShippedStory, OpenFrequencyContinuedFromASaveWhereAHijackWaits) {
     StoryPlayer second(SHIPPED);
     ZantoGame &game = second.game();
     continue_in(second, first);
-    EXPECT_EQ(game.state, ScreenState::playback);
+    EXPECT_EQ(game.state(), ScreenState::playback);
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
     EXPECT_EQ(second.effects(), files_of(game, {"bwee"}));
 

@@ -64,14 +64,14 @@ public:
     void intercept(const std::string &caller) {
         tune_to(caller);
         fixture.press(SDLK_RETURN);
-        ASSERT_EQ(game().state, ScreenState::intercept_confirm);
+        ASSERT_EQ(game().state(), ScreenState::intercept_confirm);
         fixture.finish_voice();
     }
 
     void open_switchboard(const std::string &caller) {
         intercept(caller);
         fixture.press(SDLK_y);
-        ASSERT_EQ(game().state, ScreenState::connections);
+        ASSERT_EQ(game().state(), ScreenState::connections);
         fixture.finish_voice();
     }
 
@@ -87,9 +87,9 @@ public:
     void connect(const std::string &destination) {
         choose(destination);
         fixture.press(SDLK_RETURN);
-        ASSERT_EQ(game().state, ScreenState::connection_confirm);
+        ASSERT_EQ(game().state(), ScreenState::connection_confirm);
         fixture.press(SDLK_y);
-        ASSERT_EQ(game().state, ScreenState::playback);
+        ASSERT_EQ(game().state(), ScreenState::playback);
     }
 
     // The stream plays to its end, and the frames after it pass the half second in which an
@@ -98,7 +98,7 @@ public:
     void end_stream() {
         fixture.mixer().finish_music();
         const auto taken = [this] {
-            return game().state != ScreenState::playback || fixture.mixer().music_path();
+            return game().state() != ScreenState::playback || fixture.mixer().music_path();
         };
         for (int frame = 0; frame < 40 && !taken(); ++frame)
             fixture.frame();

@@ -1,6 +1,7 @@
 // The interception prompt, the switchboard and the connection prompt: what each key does, what
 // is spoken, which connection is selected first, and where the ring and the names are drawn.
 #include "game/story_player.h"
+#include "game/switchboard.h"
 #include "game/switchboard_ring.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +63,7 @@ TEST_F(Interception, NamesTheCallerBetweenInterceptedAndYesWhenTheNameHasAClip) 
         play.tune_to(c.caller);
         EXPECT_EQ(play.clips_after({{SDLK_RETURN}}), c.clips);
         EXPECT_THAT(play.effects(), ElementsAre("bwee"));
-        EXPECT_EQ(game.state, ScreenState::intercept_confirm);
+        EXPECT_EQ(game.state(), ScreenState::intercept_confirm);
         ASSERT_NE(game.current_signal, nullptr);
         EXPECT_EQ(game.current_signal->user_name, c.caller);
         EXPECT_EQ(game.confirm_index, 0);
@@ -78,7 +79,7 @@ TEST_F(Interception, YAcceptsEvenWhileNoIsSelected) {
 
     EXPECT_THAT(play.clips_after({{SDLK_y}}),
                 ElementsAre("switchboardmode", "possible connections", "jen"));
-    EXPECT_EQ(game.state, ScreenState::connections);
+    EXPECT_EQ(game.state(), ScreenState::connections);
     EXPECT_EQ(game.connections.size(), 3u);
     EXPECT_EQ(play.tag("trust"), 2) << "accepting adds the signal's tag changes";
 }
@@ -96,7 +97,7 @@ TEST_F(Interception, DecliningReturnsToTheFieldWithTheStoryUntouched) {
         SCOPED_TRACE(c.name);
         play.intercept("Amy");
         EXPECT_EQ(play.clips_after(c.keys).back(), "aethermode");
-        EXPECT_EQ(game.state, ScreenState::aether);
+        EXPECT_EQ(game.state(), ScreenState::aether);
         EXPECT_EQ(game.current_signal, nullptr);
         EXPECT_EQ(play.tag("trust"), 0);
     }
@@ -106,7 +107,7 @@ TEST_F(Interception, WithoutAnEligibleConnectionReportsItAndTakesTheTagChangesBa
     play.intercept("Mara");
     EXPECT_THAT(play.clips_after({{SDLK_y}}), IsEmpty());
     EXPECT_EQ(game.status, "No valid connections are available yet.");
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.current_signal, nullptr);
     EXPECT_TRUE(game.connections.empty());
     EXPECT_EQ(play.tag("trust"), 0);
@@ -172,7 +173,7 @@ TEST(SwitchboardWithOneConnection, LeftAndRightKeepItAndNameItAgain) {
 TEST_F(SwitchboardKeys, EscapeTakesTheTagChangesBackAndInterceptingAgainAppliesThem) {
     ASSERT_EQ(play.tag("trust"), 2);
     EXPECT_THAT(play.clips_after({{SDLK_ESCAPE}}), ElementsAre("aethermode"));
-    EXPECT_EQ(game.state, ScreenState::aether);
+    EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.current_signal, nullptr);
     EXPECT_TRUE(game.connections.empty());
     EXPECT_EQ(play.tag("trust"), 0);
@@ -185,7 +186,7 @@ TEST_F(SwitchboardKeys, EnterAndEAskToConnectTheCallerWithTheSelection) {
     for (SDL_Keycode key : {SDLK_RETURN, SDLK_e}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
         EXPECT_THAT(play.clips_after({{key}}), ElementsAre("confirmconnect", "amy", "jen", "yes"));
-        EXPECT_EQ(game.state, ScreenState::connection_confirm);
+        EXPECT_EQ(game.state(), ScreenState::connection_confirm);
         EXPECT_EQ(game.confirm_index, 0);
         play.fixture.press(SDLK_ESCAPE);
     }
@@ -205,10 +206,10 @@ TEST_F(SwitchboardKeys, GoingBackFromTheConnectionPromptKeepsTheSelectionAndSays
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         play.fixture.press(SDLK_RETURN);
-        ASSERT_EQ(game.state, ScreenState::connection_confirm);
+        ASSERT_EQ(game.state(), ScreenState::connection_confirm);
         // Each key's clip replaces the one before it, so every clip starts.
         EXPECT_EQ(play.clips_after(c.keys), c.clips);
-        EXPECT_EQ(game.state, ScreenState::connections);
+        EXPECT_EQ(game.state(), ScreenState::connections);
         EXPECT_EQ(game.connection_index, 2);
     }
 }
@@ -223,7 +224,7 @@ protected:
             play.fixture.press(SDLK_y);
             play.fixture.press(SDLK_RETURN);
         }
-        ASSERT_EQ(play.game().state, GetParam());
+        ASSERT_EQ(play.game().state(), GetParam());
         play.fixture.finish_voice();
     }
     StoryPlayer play{SWITCHBOARD_STORY};
@@ -238,14 +239,14 @@ TEST_P(YesNoPrompt, ArrowsAndTabSwapTheButtons) {
         EXPECT_THAT(play.clips_after({{key}}), ElementsAre(expected == 0 ? "yes" : "no"));
         EXPECT_THAT(play.effects(), ElementsAre("bwomp1"));
         EXPECT_EQ(game.confirm_index, expected);
-        EXPECT_EQ(game.state, GetParam());
+        EXPECT_EQ(game.state(), GetParam());
     }
 }
 
 TEST_P(YesNoPrompt, EDoesNothing) {
     EXPECT_THAT(play.clips_after({{SDLK_e}}), IsEmpty());
     EXPECT_THAT(play.effects(), IsEmpty());
-    EXPECT_EQ(play.game().state, GetParam());
+    EXPECT_EQ(play.game().state(), GetParam());
     EXPECT_EQ(play.game().confirm_index, 0);
 }
 
@@ -283,7 +284,7 @@ TEST(SwitchboardDrawing, ThreeConnectionsAreRingedOnTheirNodesTheSelectedOneLarg
     play.new_game();
     play.open_switchboard("Jen");
     ASSERT_EQ(play.game().connection_index, 1);
-    play.game().draw_connections();
+    play.game().draw();
     Canvas &canvas = *play.game().canvas;
     const SDL_Color idle{82, 145, 151, 255};
     // Rings are 2 pixels wide inward from their radius: the bottom pixel is at y + radius.
@@ -303,13 +304,13 @@ TEST(ConnectionLabel, UnknownOnlyWhenTheNameIsMissing) {
     for (const auto &c : cases) {
         Connection connection;
         connection.name = c.name;
-        EXPECT_EQ(ZantoGame::connection_label(connection), c.label);
+        EXPECT_EQ(connection_label(connection), c.label);
     }
 }
 
 struct CallerFallback {
     const char *screen;
-    void (ZantoGame::*draw)();
+    ScreenState drawn;
     std::optional<std::string> user_name; // of the current signal
     bool has_signal;
     std::string drawn_as; // the name the screen shows instead
@@ -332,7 +333,7 @@ protected:
         game.current_signal = has_signal ? &caller : nullptr;
         game.connections = {Connection{}};
         game.connections[0].name = "Jen";
-        (game.*GetParam().draw)();
+        game.screen(GetParam().drawn).draw(game, *game.canvas);
         game.current_signal = nullptr;
         return testing::picture(*game.canvas);
     }
@@ -349,18 +350,16 @@ TEST_P(CallerFallbacks, EachScreenHasItsOwnPlaceholder) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, CallerFallbacks,
     ::testing::Values(
-        CallerFallback{"intercept", &ZantoGame::draw_intercept_confirm, std::nullopt, true,
+        CallerFallback{"intercept", ScreenState::intercept_confirm, std::nullopt, true,
                        "UNKNOWN CALLER"},
-        CallerFallback{"intercept", &ZantoGame::draw_intercept_confirm, "", true, "UNKNOWN CALLER"},
-        CallerFallback{"intercept", &ZantoGame::draw_intercept_confirm, "Amy", false,
-                       "UNKNOWN CALLER"},
-        CallerFallback{"switchboard", &ZantoGame::draw_connections, std::nullopt, true, "UNKNOWN"},
-        CallerFallback{"switchboard", &ZantoGame::draw_connections, "", true, ""},
-        CallerFallback{"switchboard", &ZantoGame::draw_connections, "Amy", false, "UNKNOWN"},
-        CallerFallback{"connect", &ZantoGame::draw_connection_confirm, std::nullopt, true,
-                       "Unknown"},
-        CallerFallback{"connect", &ZantoGame::draw_connection_confirm, "", true, ""},
-        CallerFallback{"connect", &ZantoGame::draw_connection_confirm, "Amy", false, "Unknown"}));
+        CallerFallback{"intercept", ScreenState::intercept_confirm, "", true, "UNKNOWN CALLER"},
+        CallerFallback{"intercept", ScreenState::intercept_confirm, "Amy", false, "UNKNOWN CALLER"},
+        CallerFallback{"switchboard", ScreenState::connections, std::nullopt, true, "UNKNOWN"},
+        CallerFallback{"switchboard", ScreenState::connections, "", true, ""},
+        CallerFallback{"switchboard", ScreenState::connections, "Amy", false, "UNKNOWN"},
+        CallerFallback{"connect", ScreenState::connection_confirm, std::nullopt, true, "Unknown"},
+        CallerFallback{"connect", ScreenState::connection_confirm, "", true, ""},
+        CallerFallback{"connect", ScreenState::connection_confirm, "Amy", false, "Unknown"}));
 
 } // namespace
 } // namespace zanto

@@ -1,4 +1,6 @@
 #include "canvas/canvas.h"
+#include "game/help.h"
+#include "game/menu.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>
@@ -13,7 +15,7 @@ using testing::GameFixture;
 TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_EQ(game.player.x, 512.0);
     EXPECT_EQ(game.player.y, 288.0);
     EXPECT_EQ(game.beacon->channel(), 1);
@@ -109,12 +111,12 @@ TEST(StatusMessage, SecondF2ReplacesTheFirstAndRestartsTheTime) {
 
 TEST(GlobalKeys, F11TogglesFullScreenInAnyState) {
     GameFixture fixture;
-    fixture.game().state = ScreenState::blocked;
+    fixture.game().show(ScreenState::blocked);
     fixture.press(SDLK_F11);
     EXPECT_TRUE(fixture.game().canvas->fullscreen());
     fixture.press(SDLK_F11);
     EXPECT_FALSE(fixture.game().canvas->fullscreen());
-    EXPECT_EQ(fixture.game().state, ScreenState::blocked);
+    EXPECT_EQ(fixture.game().state(), ScreenState::blocked);
 }
 
 struct HelpCase {
@@ -132,15 +134,15 @@ class HelpFromEveryState : public ::testing::TestWithParam<HelpCase> {};
 TEST_P(HelpFromEveryState, F1OpensHelpAndF1ReturnsToTheSameState) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
-    game.state = GetParam().from;
+    game.show(GetParam().from);
     fixture.mixer().clear_history();
     fixture.press(SDLK_F1);
-    EXPECT_EQ(game.state, ScreenState::help);
-    EXPECT_EQ(game.help_return_state, GetParam().from);
+    EXPECT_EQ(game.state(), ScreenState::help);
+    EXPECT_EQ(game.screen_beneath(), GetParam().from);
     EXPECT_EQ(game.pending_screen_reader_announcement, HELP_SPEECH);
     EXPECT_THAT(fixture.voice(), ElementsAre(GetParam().help_clip));
     fixture.press(SDLK_F1);
-    EXPECT_EQ(game.state, GetParam().from);
+    EXPECT_EQ(game.state(), GetParam().from);
     EXPECT_EQ(game.pending_screen_reader_announcement, "");
     if (GetParam().mode_clip != nullptr)
         EXPECT_THAT(fixture.voice(), ElementsAre(GetParam().help_clip, GetParam().mode_clip));
@@ -223,7 +225,7 @@ TEST(Menu, OffersContinueWhileASaveExistsAndWrapsAnIndexPastTheEnd) {
     std::ofstream(game.save_file) << "{}";
     fixture.advance(500);
     fixture.frame();
-    EXPECT_THAT(game.menu_options(),
+    EXPECT_THAT(menu_options(game),
                 ElementsAre(std::string("NEW GAME"), std::string("CONTINUE"),
                             std::string("HELP / CONTROLS"), std::string("QUIT")));
     game.menu_index = 3;
@@ -233,7 +235,7 @@ TEST(Menu, OffersContinueWhileASaveExistsAndWrapsAnIndexPastTheEnd) {
     fixture.advance(500);
     fixture.frame();
     EXPECT_EQ(game.menu_index, 0) << "QUIT wrapped to NEW GAME once CONTINUE was gone";
-    EXPECT_EQ(game.menu_options().size(), 3u);
+    EXPECT_EQ(menu_options(game).size(), 3u);
 }
 
 TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {
@@ -249,9 +251,9 @@ TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {
     GameFixture help;
     help.press(SDLK_DOWN);
     help.press(SDLK_SPACE);
-    EXPECT_EQ(help.game().state, ScreenState::help);
+    EXPECT_EQ(help.game().state(), ScreenState::help);
     help.press(SDLK_RETURN);
-    EXPECT_EQ(help.game().state, ScreenState::menu);
+    EXPECT_EQ(help.game().state(), ScreenState::menu);
 }
 
 TEST(Save, WritesTheStoryOrReportsWhyNot) {
@@ -265,13 +267,13 @@ TEST(Save, WritesTheStoryOrReportsWhyNot) {
     game.save_file = fixture.root() / "not-a-folder" / "savegame.json";
     game.save();
     EXPECT_THAT(game.status, ::testing::StartsWith("Could not save: "));
-    EXPECT_EQ(game.state, ScreenState::menu);
+    EXPECT_EQ(game.state(), ScreenState::menu);
 }
 
 TEST(Draw, DrawsTheScreenThenTheStatusPanelOverIt) {
     GameFixture fixture;
     ZantoGame &game = fixture.game();
-    game.state = ScreenState::help;
+    game.show(ScreenState::help);
     game.draw();
     const SDL_Color rule = game.canvas->pixel(500, 91);
     EXPECT_EQ(rule.r, CYAN.r);

@@ -30,7 +30,7 @@ bool is_screen(ScreenState state) {
 
 // The screen the player is on, or the one below when help is open over it.
 ScreenState underlying_screen(const ZantoGame &game) {
-    return game.state == ScreenState::help ? game.help_return_state : game.state;
+    return game.screen_beneath().value_or(game.state());
 }
 
 bool is_node_slot(Point slot) {
@@ -71,7 +71,7 @@ std::optional<std::string> broken_focus_rule(const ZantoGame &game, FrameStart f
     const int64_t focus = game.focus_index;
     if (focus < 0 || focus >= static_cast<int64_t>(ACTIVE_LIMIT))
         return range_fault("focus_index", focus, ACTIVE_LIMIT);
-    if (!frame.in_field || game.state != ScreenState::aether)
+    if (!frame.in_field || game.state() != ScreenState::aether)
         return std::nullopt;
     const auto target = find_target(game.engine.active, game.node_positions, game.player);
     if (target && static_cast<int64_t>(*target) != focus)
@@ -125,10 +125,13 @@ bool grew_only_by(const std::vector<Item> &saved, const std::vector<Item> &now,
 } // namespace
 
 std::optional<std::string> broken_screen_rule(const ZantoGame &game, FrameStart frame) {
-    if (!is_screen(game.state))
-        return "the state is no screen: " + std::to_string(static_cast<int>(game.state));
-    if (!is_screen(game.help_return_state) || game.help_return_state == ScreenState::help)
-        return "help returns to " + text_of(game.help_return_state);
+    if (!is_screen(game.state()))
+        return "the state is no screen: " + std::to_string(static_cast<int>(game.state()));
+    const std::optional<ScreenState> beneath = game.screen_beneath();
+    if ((game.state() == ScreenState::help) != beneath.has_value())
+        return "only help is opened over another screen, and always over one";
+    if (beneath && (!is_screen(*beneath) || *beneath == ScreenState::help))
+        return "help returns to " + text_of(*beneath);
     for (auto rule : {broken_field_rule(game, frame), broken_focus_rule(game, frame),
                       broken_index_rule(game), broken_subject_rule(game)})
         if (rule)

@@ -59,7 +59,7 @@ SoakWalk::SoakWalk(uint64_t seed, std::ostream *trace)
 
 std::optional<WalkFailure> SoakWalk::run(uint64_t steps) {
     for (uint64_t done = 0; done < steps; ++done) {
-        const ScreenState before = game_.state;
+        const ScreenState before = game_.state();
         const bool story_was_over = game_.engine.game_over;
         step();
         count_screen_change(before, story_was_over);
@@ -75,7 +75,7 @@ void SoakWalk::step() {
     press_some_key();
     end_some_audio();
     change_held_keys();
-    frame_start_ = {game_.state == ScreenState::aether, game_.state == ScreenState::playback};
+    frame_start_ = {game_.state() == ScreenState::aether, game_.state() == ScreenState::playback};
     if (chance(LONG_FRAME_CHANCE))
         fixture_.advance(LONG_FRAME_MS);
     const double seconds =
@@ -90,14 +90,14 @@ void SoakWalk::press_some_key() {
     if (roll >= PROGRESS_KEY_CHANCE + ANY_KEY_CHANCE)
         return;
     const KeyPress key = roll < PROGRESS_KEY_CHANCE ? progress_key() : any_key();
-    if (game_.state == ScreenState::menu && game_.menu_index == 0 &&
+    if (game_.state() == ScreenState::menu && game_.menu_index == 0 &&
         (key.key == SDLK_RETURN || key.key == SDLK_SPACE))
         ++counts_.new_games;
     fixture_.press(key.key, chance(REPEAT_CHANCE), key.modifiers);
     if (trace_ != nullptr)
         *trace_ << "step " << counts_.steps << ": " << SDL_GetKeyName(key.key)
                 << (key.modifiers != KMOD_NONE ? " +mod " + std::to_string(key.modifiers) : "")
-                << " -> " << game_.state << ", active";
+                << " -> " << game_.state() << ", active";
     if (trace_ != nullptr)
         for (const Signal *signal : game_.engine.active)
             *trace_ << " " << signal->path_id;
@@ -112,7 +112,7 @@ void SoakWalk::press_some_key() {
 KeyPress SoakWalk::progress_key() {
     std::error_code ignored;
     const bool saved = std::filesystem::exists(game_.save_file, ignored);
-    switch (game_.state) {
+    switch (game_.state()) {
     case ScreenState::menu:
         // NEW GAME, or CONTINUE while there is a save; from elsewhere Up goes toward them.
         return {game_.menu_index == 0 || (saved && game_.menu_index == 1) ? SDLK_RETURN : SDLK_UP};
@@ -200,9 +200,9 @@ void SoakWalk::forget_recordings() {
 }
 
 void SoakWalk::count_screen_change(ScreenState before, bool story_was_over) {
-    if (game_.state == before)
+    if (game_.state() == before)
         return;
-    if (game_.state == ScreenState::credits) {
+    if (game_.state() == ScreenState::credits) {
         ++counts_.credits_entered;
         if (!story_was_over && game_.engine.game_over)
             ++counts_.stories_ended;

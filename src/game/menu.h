@@ -1,0 +1,20 @@
+// The main menu: where the game opens and where the player comes back to. From it a story is
+// started afresh or continued from the save file.
+#pragma once
+
+#include "game/screen.h"
+
+#include <vector>
+
+namespace zanto {
+
+std::unique_ptr<Screen> make_menu_screen();
+
+// The main menu's options, with the game's menu_index brought into range.
+std::vector<const char *> menu_options(ZantoGame &game);
+// NEW GAME: a fresh story, saved at once, in the field.
+void new_game(ZantoGame &game);
+// CONTINUE: the saved story, in the field or, when it is over, in the credits.
+void continue_game(ZantoGame &game);
+
+} // namespace zanto

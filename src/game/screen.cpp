@@ -1,0 +1,45 @@
+#include "game/screen.h"
+
+#include "game/achievements.h"
+#include "game/aether.h"
+#include "game/blocked.h"
+#include "game/connection_confirm.h"
+#include "game/credits.h"
+#include "game/help.h"
+#include "game/intercept.h"
+#include "game/log.h"
+#include "game/menu.h"
+#include "game/playback.h"
+#include "game/switchboard.h"
+
+namespace zanto {
+
+std::unique_ptr<Screen> make_screen(ScreenState state) {
+    switch (state) {
+    case ScreenState::menu:
+        return make_menu_screen();
+    case ScreenState::aether:
+        return make_aether_screen();
+    case ScreenState::intercept_confirm:
+        return make_intercept_screen();
+    case ScreenState::connections:
+        return make_switchboard_screen();
+    case ScreenState::connection_confirm:
+        return make_connection_confirm_screen();
+    case ScreenState::playback:
+        return make_playback_screen();
+    case ScreenState::notes:
+        return make_log_screen();
+    case ScreenState::achievements:
+        return make_achievements_screen();
+    case ScreenState::help:
+        return make_help_screen();
+    case ScreenState::credits:
+        return make_credits_screen();
+    case ScreenState::blocked:
+        return make_blocked_screen();
+    }
+    return nullptr;
+}
+
+} // namespace zanto
