@@ -41,6 +41,36 @@ constexpr int BUTTON_LEFT = 330, BUTTON_SPACING = 200, BUTTON_WIDTH = 165, BUTTO
 constexpr int BUTTON_RADIUS = 7, SELECTED_OUTLINE = 3;
 constexpr SDL_Point STATUS_CENTER{512, 548};
 constexpr int STATUS_PAD_X = 14, STATUS_PAD_Y = 8, STATUS_RADIUS = 5;
+// The widest status text: the panel keeps this margin from both edges of the canvas.
+constexpr int STATUS_MARGIN = 12;
+constexpr int STATUS_TEXT_WIDTH = 2 * STATUS_CENTER.x - 2 * (STATUS_PAD_X + STATUS_MARGIN);
+
+int text_width(TTF_Font *font, const std::string &text) {
+    int width = 0;
+    return TTF_SizeUTF8(font, text.c_str(), &width, nullptr) == 0 ? width : 0;
+}
+
+// The text as it fits in a width: whole when it does, else cut at a character boundary and
+// ended with an ellipsis.
+std::string fit_width(TTF_Font *font, std::string_view text, int width) {
+    std::string whole(text);
+    if (font == nullptr || text_width(font, whole) <= width)
+        return whole;
+    std::vector<size_t> boundaries; // byte offsets where a character starts
+    for (size_t at = 0; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            boundaries.push_back(at);
+    const auto shortened = [&](size_t characters) {
+        const size_t end = characters < boundaries.size() ? boundaries[characters] : text.size();
+        return std::string(text.substr(0, end)) + "\u2026";
+    };
+    size_t low = 0, high = boundaries.size(); // the longest cut that fits lies in [low, high)
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        (text_width(font, shortened(middle)) <= width ? low : high) = middle;
+    }
+    return shortened(low);
+}
 
 FontPtr open_font(FontFinder &fonts, const FontSpec &spec) {
     return fonts.open(spec.family, spec.size, spec.bold);
@@ -215,7 +245,8 @@ void Canvas::draw_yes_no_menu(int y, int confirm_index) {
     }
 }
 
-void Canvas::draw_status(std::string_view status) {
+void Canvas::draw_status(std::string_view whole_status) {
+    const std::string status = fit_width(small(), whole_status, STATUS_TEXT_WIDTH);
     const RenderedLine *line = texts_.render(small(), PALE, status);
     if (!line) {
         return;

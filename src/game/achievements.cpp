@@ -12,11 +12,11 @@ constexpr size_t ACHIEVEMENTS_SHOWN = 10;
 void speak_current_achievement(ZantoGame &game) {
     const std::vector<std::string> names = game.unlocked_achievement_names();
     if (names.empty()) {
-        game.screen_reader->speak("No achievements unlocked yet.");
+        game.say_text("No achievements unlocked yet.");
         return;
     }
     game.scroll = std::min(game.scroll, static_cast<int64_t>(names.size()) - 1);
-    game.screen_reader->speak(names[static_cast<size_t>(game.scroll)]);
+    game.say_text(names[static_cast<size_t>(game.scroll)]);
 }
 
 class AchievementsScreen : public ListScreen {
@@ -27,13 +27,13 @@ public:
         game.pending_screen_reader_announcement.clear();
         const std::vector<std::string> names = game.unlocked_achievement_names();
         if (names.empty())
-            game.screen_reader->speak(
+            game.say_text(
                 "Achievements. No achievements unlocked yet. Press L or Escape to close.");
         else
-            game.screen_reader->speak("Achievements. " + std::to_string(names.size()) +
-                                      " unlocked. " + names.front() +
-                                      ". Use Up and Down to move through achievements. Press R "
-                                      "to repeat the current achievement.");
+            game.say_text("Achievements. " + std::to_string(names.size()) + " unlocked. " +
+                          names.front() +
+                          ". Use Up and Down to move through achievements. Press R "
+                          "to repeat the current achievement.");
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {

@@ -38,7 +38,7 @@ void jump_focus(ZantoGame &game, int step) {
     const Signal &signal = *game.engine.active[index];
     const Point slot = game.signal_position(signal);
     game.player = {static_cast<double>(slot.x), static_cast<double>(slot.y)};
-    game.access->speak_name(signal.user_name.value_or(""));
+    game.say_name(signal.user_name.value_or(""));
 }
 
 void draw_signal(const ZantoGame &game, Canvas &canvas, const Signal &signal, size_t index,
@@ -57,11 +57,11 @@ class AetherScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
         if (arrival.announce == Announce::yes)
-            game.access->speak({"aethermode"});
+            game.say({"aethermode"});
         start_queued_hijack(game);
     }
 
-    void resume(ZantoGame &game) override { game.access->speak({"aethermode"}); }
+    void resume(ZantoGame &game) override { game.say({"aethermode"}); }
 
     void leave(ZantoGame &game, ScreenState next) override {
         if (!looks_up(next))
@@ -100,7 +100,7 @@ public:
         const Signal *target = game.near_signal();
         game.play_beacon(target);
         if (target != nullptr && game.announced_signal_id != target->path_id)
-            game.access->speak_name(target->user_name.value_or(""));
+            game.say_name(target->user_name.value_or(""));
         game.announced_signal_id =
             target != nullptr ? std::optional<int64_t>(target->path_id) : std::nullopt;
     }
@@ -133,14 +133,8 @@ public:
     }
 
     std::string describe(const ZantoGame &game) const override {
-        const size_t count = game.engine.active.size();
-        std::string sentence =
-            "Aether, act " + std::to_string(std::min<int64_t>(game.engine.act_index + 1, 3)) +
-            ". " + std::to_string(count) + (count == 1 ? " signal active." : " signals active.");
-        if (const Signal *target = game.targeted_signal())
-            sentence +=
-                " Enter intercepts " + non_empty_or(target->user_name, "an unknown caller") + ".";
-        return sentence;
+        return describe_field(game.engine.active, game.node_positions, game.player,
+                              game.engine.act_index);
     }
 
     const char *help_clip() const override { return "aetherhelp"; }

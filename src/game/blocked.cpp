@@ -8,7 +8,10 @@ namespace {
 
 class BlockedScreen : public Screen {
 public:
-    void enter(ZantoGame &game, Arrival) override { game.access->stop_voice(); }
+    void enter(ZantoGame &game, Arrival) override {
+        game.access->stop_voice();
+        game.say_text(describe(game));
+    }
 
     void key(ZantoGame &game, const SDL_Keysym &key) override {
         if (key.sym == SDLK_ESCAPE)

@@ -18,7 +18,7 @@ void announce_connection_confirmation(ZantoGame &game) {
     if (const auto destination = ZantoGame::name_clip(selected->name.value_or("")))
         clips.push_back(*destination);
     clips.push_back(game.confirm_index == 0 ? "yes" : "no");
-    game.access->speak(clips);
+    game.say(clips);
 }
 
 std::string caller_of(const ZantoGame &game) {

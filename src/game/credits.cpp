@@ -20,14 +20,14 @@ public:
         game.access->stop_guides();
         game.access->stop_environment();
         game.pending_screen_reader_announcement.clear();
-        game.screen_reader->speak(CREDITS_SPEECH);
+        game.say_text(CREDITS_SPEECH);
     }
 
     void key(ZantoGame &game, const SDL_Keysym &key) override {
         if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
             game.go_to(ScreenState::menu);
         else if (key.sym == SDLK_r)
-            game.screen_reader->speak(CREDITS_SPEECH);
+            game.say_text(CREDITS_SPEECH);
     }
 
     void draw(const ZantoGame &, Canvas &canvas) const override {

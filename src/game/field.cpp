@@ -10,6 +10,15 @@ namespace {
 
 // The acts a player is told of: the story has three.
 constexpr int64_t LAST_ACT = 3;
+// Along an axis, a signal this near is in line with the receiver.
+constexpr double IN_LINE = 20.0;
+// Under this distance a signal out of reach is close; beyond it, far.
+constexpr double CLOSE_RANGE = 300.0;
+
+// The act as the player is told it: counted from 1, never past the last.
+int64_t shown_act(int64_t act_index) {
+    return act_index < LAST_ACT ? act_index + 1 : LAST_ACT;
+}
 
 double squared_distance(Vec2 receiver, Point slot) {
     const double dx = slot.x - receiver.x;
@@ -95,10 +104,55 @@ size_t step_focus(int64_t focus, int step, size_t count) {
 }
 
 std::string aether_subtitle(int64_t act_index, int64_t mask) {
-    const int64_t act = act_index < LAST_ACT ? act_index + 1 : LAST_ACT;
+    const int64_t act = shown_act(act_index);
     char digits[24];
     std::snprintf(digits, sizeof digits, "0x%08" PRIx64, static_cast<uint64_t>(mask));
     return "ACT " + std::to_string(act) + "   \u2022   MASK " + digits;
+}
+
+std::string direction_in_words(Vec2 receiver, Point slot) {
+    const double dx = slot.x - receiver.x;
+    const double dy = slot.y - receiver.y;
+    std::string words;
+    if (std::abs(dx) > IN_LINE)
+        words = dx < 0 ? "left" : "right";
+    if (std::abs(dy) > IN_LINE)
+        words += std::string(words.empty() ? "" : " and ") + (dy < 0 ? "up" : "down");
+    return words.empty() ? "here" : words;
+}
+
+std::string distance_in_words(Vec2 receiver, Point slot) {
+    const double distance = distance_to(receiver, slot);
+    if (distance < TARGET_RANGE)
+        return "within reach";
+    return distance < CLOSE_RANGE ? "close" : "far";
+}
+
+std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
+                           int64_t act_index) {
+    std::vector<size_t> placed;
+    for (size_t i = 0; i < active.size(); ++i)
+        if (slots.count(active[i]->path_id) != 0)
+            placed.push_back(i);
+    const auto distance = [&](size_t i) {
+        return distance_to(receiver, slots.at(active[i]->path_id));
+    };
+    std::stable_sort(placed.begin(), placed.end(),
+                     [&](size_t a, size_t b) { return distance(a) < distance(b); });
+    const std::optional<size_t> target = find_target(active, slots, receiver);
+    std::string sentence = "Aether, act " + std::to_string(shown_act(act_index)) + ". " +
+                           std::to_string(active.size()) +
+                           (active.size() == 1 ? " signal active." : " signals active.");
+    for (const size_t i : placed) {
+        const Point slot = slots.at(active[i]->path_id);
+        const std::string name = active[i]->user_name.value_or("");
+        sentence += " " + (name.empty() ? std::string("Unknown caller") : name) + ", " +
+                    direction_in_words(receiver, slot) + ", " + distance_in_words(receiver, slot) +
+                    (target == i ? ": Enter intercepts." : ".");
+    }
+    if (!target && !placed.empty())
+        sentence += " None is within reach.";
+    return sentence;
 }
 
 } // namespace zanto

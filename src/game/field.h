@@ -70,6 +70,18 @@ Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt);
 // when focus lies beyond the end of a list that has since shrunk.
 size_t step_focus(int64_t focus, int step, size_t count);
 
+// A signal's place seen from the receiver, in words: "left and up", "right", "here" when it is
+// in line both ways (within 20 pixels on each axis).
+std::string direction_in_words(Vec2 receiver, Point slot);
+// How far a signal is, in words: "within reach" (under TARGET_RANGE), "close" (under 300
+// pixels) or "far".
+std::string distance_in_words(Vec2 receiver, Point slot);
+// The field described for a player who asks where they are: the act, how many signals are
+// active, and each one, nearest first, with its direction and distance in words, the target
+// named as the one Enter intercepts.
+std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
+                           int64_t act_index);
+
 // The field's subtitle: "ACT {act}   •   MASK {mask}", the act counted from 1 and never past
 // 3, the story mask as "0x" and at least eight lower-case hex digits. The mask is a set of bits,
 // so one with its top bit set shows all sixteen digits of its bits rather than a minus sign.

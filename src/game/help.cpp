@@ -10,11 +10,19 @@ namespace zanto {
 const char *const HELP_SPEECH =
     "Keyboard controls. W A S D or arrow keys: move the receiver through the Aether. Tab or "
     "Shift plus Tab: jump to the next or previous signal. Enter or E: intercept, select, or "
-    "confirm. Escape: cancel or go back. N opens notes. L opens achievements. Space: pause or "
-    "resume transmission audio. R replays transmission audio. S skips transmission audio. F2 "
-    "toggles voice and positional accessibility audio. F11 toggles full screen. Press F1, "
-    "Enter, or Escape to close help. While this help screen is open, press R to read these "
-    "controls again.";
+    "confirm. On a yes or no question, Y or Enter on YES answers yes, N, Escape or Enter on NO "
+    "answers no, and the arrow keys or Tab move between YES and NO; E does nothing there, so a "
+    "double press cannot accept a call by accident. Escape: cancel or go back. N opens notes. L "
+    "opens achievements. Space: pause or resume transmission audio. R replays transmission "
+    "audio. S skips transmission audio. F3 says again the last thing the game said. F4 tells "
+    "where you are. F2 toggles voice and positional accessibility audio. F11 toggles full "
+    "screen. The tones, in the Aether: the first tone grows louder as the receiver comes closer "
+    "to the nearest signal from left or right, and is heard more on the side where the signal "
+    "lies; the second tone grows louder as the receiver comes closer to it from above or below. "
+    "A chirp sounds when the receiver comes into line with the signal across or up and down, "
+    "and again while it sits on the signal; there its name is spoken, and Enter intercepts it. "
+    "Press F1, Enter, or Escape to close help. While this help screen is open, press R to read "
+    "these controls again.";
 
 namespace {
 
@@ -23,22 +31,25 @@ struct HelpRow {
     const char *action;
 };
 
-constexpr std::array<HelpRow, 9> HELP_ROWS = {{
+constexpr auto HELP_ROWS = std::to_array<HelpRow>({
     {"WASD / ARROWS", "Move the receiver through the Aether"},
     {"TAB / SHIFT+TAB", "Jump to next / previous signal"},
     {"ENTER or E", "Intercept, select, or confirm"},
+    {"Y / N", "Answer yes / no (E does nothing on a question)"},
     {"ESC", "Cancel or go back"},
     {"N / L", "Open notes / achievements"},
     {"SPACE", "Pause or resume transmission audio"},
     {"R / S", "Replay / skip transmission audio"},
+    {"F3 / F4", "Say again / where am I"},
     {"F2", "Toggle voice and positional accessibility audio"},
     {"F11", "Toggle fullscreen"},
-}};
+    {"TONES", "Louder: closer across / up-down   \u2022   chirp: in line or on a signal"},
+});
 
 class HelpScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
-        game.access->speak({game.screen(arrival.from).help_clip()});
+        game.say({game.screen(arrival.from).help_clip()});
         game.pending_screen_reader_announcement = HELP_SPEECH;
     }
 
@@ -50,14 +61,14 @@ public:
         if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
             game.close_over();
         else if (key.sym == SDLK_r)
-            game.screen_reader->speak(HELP_SPEECH);
+            game.say_text(HELP_SPEECH);
     }
 
     void draw(const ZantoGame &, Canvas &canvas) const override {
         canvas.background();
         canvas.draw_header("KEYBOARD CONTROLS");
         for (size_t row = 0; row < HELP_ROWS.size(); ++row) {
-            const int y = 112 + 43 * static_cast<int>(row);
+            const int y = 104 + 32 * static_cast<int>(row);
             canvas.text(HELP_ROWS[row].key, {90, y}, canvas.small(), CYAN);
             canvas.text(HELP_ROWS[row].action, {330, y}, canvas.small(), PALE);
         }

@@ -19,7 +19,10 @@ public:
                     ZantoGame::name_clip(game.current_signal->user_name.value_or("")))
                 clips.push_back(*caller);
         clips.push_back("yes");
-        game.access->speak(clips);
+        game.say(clips);
+        // The call's title has no clip: the screen reader says it once the clips are heard.
+        if (game.current_signal != nullptr && game.current_signal->name)
+            game.pending_screen_reader_announcement = *game.current_signal->name;
         game.confirm_index = 0;
     }
 
@@ -41,8 +44,9 @@ public:
         const Signal *signal = game.current_signal;
         const std::optional<std::string> caller =
             signal != nullptr ? signal->user_name : std::nullopt;
+        const std::string title = signal != nullptr ? signal->name.value_or("") : "";
         return "Intercept the transmission from " + non_empty_or(caller, "an unknown caller") +
-               "? " + describe_answers(game);
+               (title.empty() ? "" : ", " + title) + "? " + describe_answers(game);
     }
 
 protected:
@@ -51,7 +55,7 @@ protected:
             return;
         game.connections = game.engine.accept_interception(*game.current_signal);
         if (game.connections.empty()) {
-            game.status_message("No valid connections are available yet.");
+            game.failure_message("No valid connections are available yet.");
             game.current_signal = nullptr;
             game.go_to(ScreenState::aether, Announce::no);
             return;

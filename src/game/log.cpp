@@ -23,14 +23,14 @@ void speak_current_note(ZantoGame &game) {
     if (notes.empty())
         return;
     const size_t last = notes.size() - 1;
-    game.access->speak({"l-" + notes[std::min(static_cast<size_t>(game.scroll), last)]});
+    game.say({"l-" + notes[std::min(static_cast<size_t>(game.scroll), last)]});
 }
 
 class LogScreen : public ListScreen {
 public:
     void enter(ZantoGame &game, Arrival) override {
         game.scroll = 0;
-        game.access->speak({"logmode"});
+        game.say({"logmode"});
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {

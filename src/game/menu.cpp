@@ -30,15 +30,37 @@ std::vector<const char *> option_labels(bool save_exists) {
     return labels;
 }
 
-void announce_menu_selection(ZantoGame &game) {
+// The clip that names the selected option.
+const char *selection_clip(ZantoGame &game) {
     const std::string label = menu_options(game)[static_cast<size_t>(game.menu_index)];
     for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
         if (label == option.label)
-            game.access->speak({option.clip});
+            return option.clip;
+    return NEW_GAME.clip;
+}
+
+void announce_menu_selection(ZantoGame &game) {
+    game.say({selection_clip(game)});
+}
+
+// Whether the save file holds a story that has not ended, which NEW GAME would replace.
+bool unfinished_story_saved(const ZantoGame &game) {
+    if (!game.save_exists())
+        return false;
+    const SaveRead read = read_save_file(game.save_file, game.engine.data);
+    return read.record && !read.record->game_over;
+}
+
+// The menu opens on CONTINUE while a story saved midway waits, else on NEW GAME.
+void select_first_option(ZantoGame &game) {
+    game.refresh_save_presence();
+    game.menu_index = unfinished_story_saved(game) ? 1 : 0;
 }
 
 void run_menu_option(ZantoGame &game, const std::string &label) {
-    if (label == NEW_GAME.label)
+    if (label == NEW_GAME.label && unfinished_story_saved(game))
+        game.go_to(ScreenState::new_game_confirm);
+    else if (label == NEW_GAME.label)
         new_game(game);
     else if (label == CONTINUE.label)
         continue_game(game);
@@ -51,12 +73,12 @@ void run_menu_option(ZantoGame &game, const std::string &label) {
 class MenuScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
-        game.refresh_save_presence();
+        select_first_option(game);
         if (arrival.announce == Announce::yes)
-            game.access->speak({"mainmenu"});
+            game.say({"mainmenu", selection_clip(game)});
     }
 
-    void resume(ZantoGame &game) override { game.access->speak({"mainmenu"}); }
+    void resume(ZantoGame &game) override { game.say({"mainmenu"}); }
 
     void key(ZantoGame &game, const SDL_Keysym &key) override {
         game.refresh_save_presence();
@@ -124,6 +146,11 @@ std::unique_ptr<Screen> make_menu_screen() {
     return std::make_unique<MenuScreen>();
 }
 
+void open_main_menu(ZantoGame &game) {
+    select_first_option(game);
+    game.say({"mainmenu", selection_clip(game)});
+}
+
 std::vector<const char *> menu_options(ZantoGame &game) {
     std::vector<const char *> labels = option_labels(game.save_exists());
     const auto count = static_cast<int64_t>(labels.size());
@@ -144,7 +171,7 @@ void new_game(ZantoGame &game) {
 void continue_game(ZantoGame &game) {
     const SaveRead read = read_save_file(game.save_file, game.engine.data);
     if (!read.record) {
-        game.status_message(read.failure);
+        game.failure_message(read.failure);
         return;
     }
     game.engine.load_save(*read.record);

@@ -10,6 +10,8 @@ namespace zanto {
 
 std::unique_ptr<Screen> make_menu_screen();
 
+// The menu as the game opens: the first option selected and both said.
+void open_main_menu(ZantoGame &game);
 // The main menu's options, with the game's menu_index brought into range.
 std::vector<const char *> menu_options(ZantoGame &game);
 // NEW GAME: a fresh story, saved at once, in the field.

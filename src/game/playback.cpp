@@ -40,7 +40,7 @@ void toggle_pause(ZantoGame &game) {
         game.mixer().resume_music();
     } else {
         game.mixer().pause_music();
-        game.access->speak({"paused"});
+        game.say({"paused"});
     }
     game.playback_paused = !game.playback_paused;
 }
@@ -77,16 +77,16 @@ public:
             finish_playback(game);
     }
 
-    void resume(ZantoGame &game) override { game.access->speak({"playbackcontrols"}); }
+    void resume(ZantoGame &game) override { game.say({"playbackcontrols"}); }
 
     void key(ZantoGame &game, const SDL_Keysym &key) override {
         switch (key.sym) {
         case SDLK_s:
-            game.access->speak({"skip"});
+            game.say({"skip"});
             finish_playback(game);
             return;
         case SDLK_r:
-            game.access->speak({"repeat"});
+            game.say({"repeat"});
             play_music(game, game.playback_ref);
             return;
         case SDLK_SPACE:
@@ -145,13 +145,13 @@ std::unique_ptr<Screen> make_playback_screen() {
 bool play_music(ZantoGame &game, const std::string &reference) {
     const std::optional<std::string> path = game.audio_path(reference);
     if (!path || !file_exists(*path) || !game.mixer().is_open()) {
-        game.status_message("Audio unavailable: " + reference);
+        game.failure_message("Audio unavailable: " + reference);
         return false;
     }
     game.beacon->stop();
     const MusicStart start = game.mixer().play_music(*path);
     if (!start.started) {
-        game.status_message("Could not play audio: " + start.error);
+        game.failure_message("Could not play audio: " + start.error);
         return false;
     }
     game.playback_ref = reference;

@@ -9,6 +9,7 @@
 #include "game/intercept.h"
 #include "game/log.h"
 #include "game/menu.h"
+#include "game/new_game_confirm.h"
 #include "game/playback.h"
 #include "game/switchboard.h"
 
@@ -38,6 +39,8 @@ std::unique_ptr<Screen> make_screen(ScreenState state) {
         return make_credits_screen();
     case ScreenState::blocked:
         return make_blocked_screen();
+    case ScreenState::new_game_confirm:
+        return make_new_game_confirm_screen();
     }
     return nullptr;
 }

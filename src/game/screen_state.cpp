@@ -26,6 +26,8 @@ std::string_view screen_name(ScreenState state) {
         return "credits";
     case ScreenState::blocked:
         return "blocked";
+    case ScreenState::new_game_confirm:
+        return "new_game_confirm";
     }
     return "";
 }

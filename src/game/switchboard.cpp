@@ -16,7 +16,7 @@ void announce_switchboard(ZantoGame &game) {
     std::vector<std::string> clips{"switchboardmode", "possible connections"};
     if (const auto clip = ZantoGame::name_clip(selected->name.value_or("")))
         clips.push_back(*clip);
-    game.access->speak(clips);
+    game.say(clips);
     game.pending_screen_reader_announcement.clear();
 }
 
@@ -24,7 +24,7 @@ void announce_connection_selection(ZantoGame &game) {
     const Connection *selected = game.selected_connection();
     if (selected == nullptr)
         return;
-    game.access->speak_name(selected->name.value_or(""));
+    game.say_name(selected->name.value_or(""));
     game.pending_screen_reader_announcement.clear();
 }
 
@@ -61,7 +61,7 @@ public:
             announce_switchboard(game);
     }
 
-    void resume(ZantoGame &game) override { game.access->speak({"switchboardmode"}); }
+    void resume(ZantoGame &game) override { game.say({"switchboardmode"}); }
 
     void key(ZantoGame &game, const SDL_Keysym &key) override {
         switch (key.sym) {

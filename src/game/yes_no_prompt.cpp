@@ -9,7 +9,7 @@ namespace {
 void toggle_confirm(ZantoGame &game) {
     game.confirm_index = 1 - game.confirm_index;
     game.access->play_sfx("bwomp1");
-    game.access->speak({game.confirm_index == 0 ? "yes" : "no"});
+    game.say({game.confirm_index == 0 ? "yes" : "no"});
 }
 
 } // namespace

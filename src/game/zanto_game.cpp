@@ -5,6 +5,7 @@
 #include "canvas/canvas.h"
 #include "files/save_file.h"
 #include "game/data_places.h"
+#include "game/menu.h"
 #include "speech/speech_dispatcher.h"
 
 #include <SDL2/SDL_ttf.h>
@@ -84,7 +85,7 @@ ZantoGame::ZantoGame(GameSetup setup)
     for (size_t each = 0; each < SCREEN_COUNT; ++each)
         screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
     refresh_save_presence();
-    access->speak({"mainmenu", "newgame"});
+    open_main_menu(*this);
 }
 
 ZantoGame::~ZantoGame() = default;
@@ -96,7 +97,7 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
 
 void ZantoGame::save() {
     if (const auto failure = write_save_file(save_file, engine.to_save()))
-        status_message(*failure);
+        failure_message(*failure);
     refresh_save_presence();
 }
 
@@ -147,6 +148,12 @@ void ZantoGame::handle_key(const SDL_Keysym &key) {
         return;
     case SDLK_F2:
         toggle_accessibility_audio();
+        return;
+    case SAY_AGAIN_KEY:
+        say_again();
+        return;
+    case WHERE_AM_I_KEY:
+        say_text(describe());
         return;
     case SDLK_F1:
         if (state() == ScreenState::help)
@@ -254,12 +261,38 @@ void ZantoGame::flush_screen_reader_announcement() {
         return;
     const std::string text = std::move(pending_screen_reader_announcement);
     pending_screen_reader_announcement.clear();
-    screen_reader->speak(text);
+    say_text(text);
 }
 
 void ZantoGame::status_message(const std::string &message, uint64_t duration_ms) {
     status = message;
     status_until = now() + duration_ms;
+    say_text(message);
+}
+
+void ZantoGame::failure_message(const std::string &message) {
+    access->play_sfx(FAILURE_CUE);
+    status_message(message);
+}
+
+void ZantoGame::say(const std::vector<std::string> &clips) {
+    access->speak(clips);
+    say_again_ = [this, clips] { access->speak(clips); };
+}
+
+void ZantoGame::say_name(const std::string &name) {
+    access->speak_name(name);
+    say_again_ = [this, name] { access->speak_name(name); };
+}
+
+void ZantoGame::say_text(const std::string &text) {
+    screen_reader->speak(text);
+    say_again_ = [this, text] { screen_reader->speak(text); };
+}
+
+void ZantoGame::say_again() {
+    if (say_again_)
+        say_again_();
 }
 
 void ZantoGame::draw() {

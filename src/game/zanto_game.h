@@ -35,6 +35,13 @@ class Canvas;
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 
+// The global keys that say again the last thing the game said, and where the player is.
+inline constexpr SDL_Keycode SAY_AGAIN_KEY = SDLK_F3;
+inline constexpr SDL_Keycode WHERE_AM_I_KEY = SDLK_F4;
+
+// The effect that marks a failure as its message is shown and spoken.
+inline constexpr const char *FAILURE_CUE = "failure";
+
 // What differs between the real game and a test: where the data and the save file are, and
 // the platform pieces that a test replaces with fakes.
 struct GameSetup {
@@ -119,8 +126,17 @@ public:
 
     // ---- Shared by the screens ----
 
-    // Shows a message in the status panel for the given time.
+    // Shows a message in the status panel for the given time, and has the screen reader say it.
     void status_message(const std::string &message, uint64_t duration_ms = STATUS_DURATION_MS);
+    // The same for something that failed, marked by the failure cue.
+    void failure_message(const std::string &message);
+    // Speaks voice clips one after another, a display name's clip, or a text through the screen
+    // reader (interrupting it); each becomes what "say again" repeats.
+    void say(const std::vector<std::string> &clips);
+    void say_name(const std::string &name);
+    void say_text(const std::string &text);
+    // Says again the last of those.
+    void say_again();
     // The sound file of an audio reference, through the media manifest.
     std::optional<std::string> audio_path(const std::string &reference) const;
     // Writes the story to the save file; a failure shows in the status line and play goes on.
@@ -189,6 +205,7 @@ private:
     std::vector<ScreenState> screens_{ScreenState::menu}; // the screen shown last, over others
     std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
     bool making_screen_changes_ = false; // changes are being made; new ones wait in line
+    std::function<void()> say_again_;    // says the last announcement again; empty before one
 
     template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 

@@ -160,5 +160,41 @@ TEST(AetherSubtitle, ActCappedAtThreeAndMaskInAtLeastEightHexDigits) {
         EXPECT_EQ(aether_subtitle(c.act_index, c.mask), c.subtitle);
 }
 
+TEST(FieldInWords, DirectionAndDistanceFromTheReceiver) {
+    struct Case {
+        Point slot;
+        const char *direction;
+        const char *distance;
+    };
+    for (const Case &c : {
+             Case{{512, 288}, "here", "within reach"},
+             Case{{530, 300}, "here", "within reach"},
+             Case{{400, 288}, "left", "close"},
+             Case{{600, 200}, "right and up", "close"},
+             Case{{512, 500}, "down", "close"},
+             Case{{165, 155}, "left and up", "far"},
+             Case{{855, 435}, "right and down", "far"},
+         }) {
+        EXPECT_EQ(direction_in_words(CENTRE, c.slot), c.direction) << c.slot.x << "," << c.slot.y;
+        EXPECT_EQ(distance_in_words(CENTRE, c.slot), c.distance) << c.slot.x << "," << c.slot.y;
+    }
+}
+
+TEST(FieldInWords, TheFieldNearestFirstWithTheTargetNamed) {
+    Signals signals;
+    ActiveSignals active = signals.active({1, 2, 3});
+    const char *names[] = {"Far Fran", "Near Nell", ""};
+    for (size_t i = 0; i < active.size(); ++i)
+        const_cast<Signal *>(active[i])->user_name = names[i];
+    const SlotMap slots{{1, {855, 435}}, {2, {530, 300}}, {3, {400, 288}}};
+    EXPECT_EQ(describe_field(active, slots, CENTRE, 1),
+              "Aether, act 2. 3 signals active. Near Nell, here, within reach: Enter intercepts. "
+              "Unknown caller, left, close. Far Fran, right and down, far.");
+    EXPECT_EQ(describe_field(active, {{1, {855, 435}}}, CENTRE, 0),
+              "Aether, act 1. 3 signals active. Far Fran, right and down, far. None is within "
+              "reach.");
+    EXPECT_EQ(describe_field({}, {}, CENTRE, 5), "Aether, act 3. 0 signals active.");
+}
+
 } // namespace
 } // namespace zanto

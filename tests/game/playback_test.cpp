@@ -400,12 +400,12 @@ TEST(BlockedScreen, IsADeadEndThatOnlyEscapeLeavesForTheMenu) {
         play.fixture.press(key);
         EXPECT_EQ(game.state(), ScreenState::blocked) << SDL_GetKeyName(key);
     }
-    EXPECT_THAT(play.clips_after({{SDLK_ESCAPE}}), ElementsAre("mainmenu"));
+    EXPECT_THAT(play.clips_after({{SDLK_ESCAPE}}), ElementsAre("mainmenu", "continue"));
     EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_EQ(play.save_text(), fresh_save);
 
-    // The save was written before the hijack: continuing plays it into the same wall.
-    play.fixture.press(SDLK_DOWN);
+    // The save was written before the hijack: the menu offers it first, and continuing plays
+    // it into the same wall.
     ASSERT_EQ(std::string(menu_options(game)[static_cast<size_t>(game.menu_index)]), "CONTINUE");
     play.fixture.press(SDLK_RETURN);
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);

@@ -78,6 +78,12 @@ class SaveRefused : public ::testing::Test {
 protected:
     // Starts a new game, which saves at once; the game must be on the field with the status.
     void start_new_game() { fixture.press(SDLK_RETURN); }
+    // The same over a story saved midway, which NEW GAME asks before replacing.
+    void start_new_game_over_save() {
+        start_new_game();
+        ASSERT_EQ(game.state(), ScreenState::new_game_confirm);
+        fixture.press(SDLK_y);
+    }
 
     void expect_refused_and_kept(const char *fault) {
         EXPECT_EQ(game.state(), ScreenState::aether) << "play goes on";
@@ -93,7 +99,7 @@ TEST_F(SaveRefused, ByAFullDisk) {
     std::ofstream(game.save_file) << PREVIOUS_SAVE;
     {
         const FullDisk full;
-        start_new_game();
+        start_new_game_over_save();
     }
     expect_refused_and_kept("File too large");
     EXPECT_EQ(file_bytes(game.save_file), PREVIOUS_SAVE);
@@ -111,7 +117,7 @@ TEST_F(SaveRefused, ByAReadOnlyFolder) {
     chmod(folder.c_str(), 0555);
     {
         const AsOrdinaryUser ordinary;
-        start_new_game();
+        start_new_game_over_save();
     }
     chmod(folder.c_str(), 0755);
     expect_refused_and_kept("Permission denied");

@@ -107,6 +107,8 @@ TEST_F(Interception, WithoutAnEligibleConnectionReportsItAndTakesTheTagChangesBa
     play.intercept("Mara");
     EXPECT_THAT(play.clips_after({{SDLK_y}}), IsEmpty());
     EXPECT_EQ(game.status, "No valid connections are available yet.");
+    EXPECT_THAT(play.effects(), ElementsAre(FAILURE_CUE)) << "the player hears that it failed";
+    EXPECT_EQ(play.fixture.speech().texts().back(), game.status) << "and what failed";
     EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.current_signal, nullptr);
     EXPECT_TRUE(game.connections.empty());

@@ -203,7 +203,8 @@ TEST(PendingAnnouncement, WithAccessibilityAudioOffSpeaksOnTheNextUpdate) {
     fixture.press(SDLK_F2);
     fixture.press(SDLK_F1);
     fixture.frame();
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{HELP_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              (std::vector<std::string>{"Accessibility audio off", HELP_SPEECH}));
 }
 
 TEST(Menu, MovesWrappingWithAnEffectAndTheOptionsClip) {

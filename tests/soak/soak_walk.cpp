@@ -123,6 +123,8 @@ KeyPress SoakWalk::progress_key() {
     case ScreenState::intercept_confirm:
     case ScreenState::connection_confirm:
         return {chance(0.7) ? SDLK_y : SDLK_RETURN};
+    case ScreenState::new_game_confirm:
+        return {chance(0.5) ? SDLK_y : SDLK_n};
     case ScreenState::connections:
         return {chance(0.8) ? SDLK_RETURN : SDLK_RIGHT};
     case ScreenState::playback:
