@@ -1,12 +1,13 @@
 # The two commands of the README: `make run` builds and starts the game,
 # `make test` builds and runs every test. Both install missing Debian packages first.
 # `make install` / `make uninstall` put the game below PREFIX and take it away again;
-# `make package` builds the Debian package in $(BUILD_DIR)/package/.
+# `make package` builds the Debian package in $(BUILD_DIR)/package/; `make screenshots` takes
+# the README's pictures of the game again.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test build deps clean format install uninstall package
+.PHONY: run test build deps clean format install uninstall package screenshots
 
 run: build
 	./$(BUILD_DIR)/zanto
@@ -32,6 +33,9 @@ package: deps
 	@scripts/install-deps --packaging
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
+
+screenshots: build
+	scripts/screenshots $(BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

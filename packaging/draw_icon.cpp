@@ -1,7 +1,7 @@
-// Draws the game's application icon at each size of the desktop's icon theme: a dark tile
-// with the receiver sending two arcs of signal upward and a caller's red signal beside them,
-// in the game's own palette. Each pixel averages 8 × 8 samples of the shapes, so the small
-// sizes stay smooth. The pictures are saved as PNG with SDL2_image.
+// Draws the game's application icon at each size of the desktop's icon theme: the old signal
+// tower on the breakwater, its lamp lit and sending arcs of signal out over the water at night,
+// on a dark tile in the game's own palette. Each pixel averages 8 × 8 samples of the shapes,
+// so the small sizes stay smooth. The pictures are saved as PNG with SDL2_image.
 //
 //   zanto-draw-icon OUT_DIR NAME SIZE...    writes OUT_DIR/SIZExSIZE/apps/NAME.png
 
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int SAMPLES = 8; // per pixel and axis
 
 struct Colour {
@@ -27,18 +26,25 @@ struct Colour {
 constexpr Colour CLEAR{0, 0, 0, 0};
 constexpr Colour TILE_TOP{9, 38, 46, 255};
 constexpr Colour TILE_BOTTOM{3, 14, 18, 255};
+constexpr Colour WATER{5, 30, 38, 255};
 constexpr Colour CYAN{47, 235, 225, 255};
 constexpr Colour DIM_CYAN{30, 160, 155, 255};
-constexpr Colour RED{244, 76, 91, 255};
+constexpr Colour PALE{216, 245, 241, 255};
+constexpr Colour LAMP{255, 176, 100, 255};
 
 // The shapes, in a square of side 1 with y downward.
+constexpr double PI = 3.14159265358979323846;
 constexpr double MARGIN = 0.04;
 constexpr double CORNER = 0.2;
-constexpr double RECEIVER_X = 0.5, RECEIVER_Y = 0.7, RECEIVER_RADIUS = 0.09;
-constexpr double ARC_RADII[] = {0.23, 0.37};
-constexpr double ARC_WIDTH = 0.075;
-constexpr double ARC_HALF_ANGLE = 50.0 * PI / 180.0;
-constexpr double CALLER_X = 0.8, CALLER_Y = 0.22, CALLER_RADIUS = 0.065;
+constexpr double CENTRE = 0.5;
+constexpr double ROOF_TOP = 0.2, LAMP_TOP = 0.29, LAMP_BOTTOM = 0.38, TOWER_BOTTOM = 0.8;
+constexpr double LAMP_HALF_WIDTH = 0.075;
+constexpr double TOWER_HALF_TOP = 0.055, TOWER_HALF_BOTTOM = 0.115;
+constexpr double LAMP_Y = (LAMP_TOP + LAMP_BOTTOM) / 2;
+constexpr double ARC_RADII[] = {0.19, 0.3};
+constexpr double ARC_WIDTH = 0.055;
+constexpr double ARC_HALF_ANGLE = 38.0 * PI / 180.0;
+constexpr double SHORE = 0.8;
 
 bool inside_tile(double x, double y) {
     const double low = MARGIN + CORNER, high = 1.0 - MARGIN - CORNER;
@@ -46,6 +52,35 @@ bool inside_tile(double x, double y) {
     const double dy = y < low ? low - y : (y > high ? y - high : 0.0);
     return x >= MARGIN && x <= 1.0 - MARGIN && y >= MARGIN && y <= 1.0 - MARGIN &&
            dx * dx + dy * dy <= CORNER * CORNER;
+}
+
+// The tower from its roof to its foot: a pointed roof, the lamp room, and a tapering body.
+Colour tower_at(double x, double y) {
+    const double across = std::abs(x - CENTRE);
+    if (y >= ROOF_TOP && y < LAMP_TOP &&
+        across <= LAMP_HALF_WIDTH * (y - ROOF_TOP) / (LAMP_TOP - ROOF_TOP))
+        return PALE;
+    if (y >= LAMP_TOP && y < LAMP_BOTTOM && across <= LAMP_HALF_WIDTH)
+        return LAMP;
+    const double half_width = TOWER_HALF_TOP + (TOWER_HALF_BOTTOM - TOWER_HALF_TOP) *
+                                                   (y - LAMP_BOTTOM) / (TOWER_BOTTOM - LAMP_BOTTOM);
+    if (y >= LAMP_BOTTOM && y <= TOWER_BOTTOM && across <= half_width)
+        return PALE;
+    return CLEAR;
+}
+
+// The arcs of signal on either side of the lamp, the inner one the brighter.
+Colour signal_at(double x, double y) {
+    const double dx = x - CENTRE, dy = y - LAMP_Y;
+    const double sideways = std::atan2(std::abs(dy), std::abs(dx));
+    if (sideways > ARC_HALF_ANGLE)
+        return CLEAR;
+    const double distance = std::hypot(dx, dy);
+    for (size_t arc = 0; arc < std::size(ARC_RADII); ++arc) {
+        if (std::abs(distance - ARC_RADII[arc]) <= ARC_WIDTH / 2)
+            return arc == 0 ? CYAN : DIM_CYAN;
+    }
+    return CLEAR;
 }
 
 Colour mix(Colour a, Colour b, double t) {
@@ -57,18 +92,11 @@ Colour mix(Colour a, Colour b, double t) {
 Colour colour_at(double x, double y) {
     if (!inside_tile(x, y))
         return CLEAR;
-    const double dx = x - RECEIVER_X, dy = y - RECEIVER_Y;
-    const double distance = std::hypot(dx, dy);
-    if (distance <= RECEIVER_RADIUS)
-        return CYAN;
-    if (std::hypot(x - CALLER_X, y - CALLER_Y) <= CALLER_RADIUS)
-        return RED;
-    const bool upward = std::abs(std::atan2(dx, -dy)) <= ARC_HALF_ANGLE;
-    for (size_t arc = 0; arc < std::size(ARC_RADII); ++arc) {
-        if (upward && std::abs(distance - ARC_RADII[arc]) <= ARC_WIDTH / 2)
-            return arc == 0 ? CYAN : DIM_CYAN;
+    for (const Colour shape : {tower_at(x, y), signal_at(x, y)}) {
+        if (shape.a > 0)
+            return shape;
     }
-    return mix(TILE_TOP, TILE_BOTTOM, y);
+    return y > SHORE ? WATER : mix(TILE_TOP, TILE_BOTTOM, y);
 }
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;

@@ -50,7 +50,8 @@ std::set<std::string> expected_files() {
         "share/doc/zanto/copyright",
         "share/doc/zanto/changelog.gz",
     };
-    if (ZANTO_MAN_PAGES) {
+    // The build writes manual pages when help2man is there (make package installs it).
+    if (fs::exists(ZANTO_BUILD_DIR "/packaging/zanto.6.gz")) {
         files.insert("share/man/man6/zanto.6.gz");
         files.insert("share/man/man1/zanto-story.1.gz");
     }
