@@ -8,11 +8,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -39,16 +41,12 @@ std::variant<Options, std::string> read_options(int argc, char **argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        bool known = false;
-        for (const auto &[name, field] : SWITCHES) {
-            if (argument == name) {
-                options.*field = true;
-                known = true;
-            }
-        }
-        if (!known)
+        const auto known = std::ranges::find_if(
+            SWITCHES, [argument](const auto &entry) { return entry.first == argument; });
+        if (known == std::end(SWITCHES))
             return (argument.starts_with('-') ? "unknown option '" : "unexpected argument '") +
                    std::string(argument) + "' (zanto --help lists the options)";
+        options.*(known->second) = true;
     }
     return options;
 }
