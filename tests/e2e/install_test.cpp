@@ -35,16 +35,13 @@ std::set<std::string> files_below(const fs::path &folder) {
 }
 
 // What an install must hold, and nothing more: the programs, the story files, every generated
-// sound and picture, the desktop entry, metadata, icons, manual pages and the Debian documents.
+// sound and picture but the media build's own records, the desktop entry, metadata, icons, manual
+// pages and the Debian documents.
 std::set<std::string> expected_files() {
     const std::string data = ZANTO_INSTALLED_DATA_ROOT;
     std::set<std::string> files = {
         ZANTO_INSTALLED_GAME_FOLDER "/zanto",
         "bin/zanto-story",
-        data + "/data/game_data.json",
-        data + "/data/restored_content.json",
-        data + "/data/story_check.json",
-        data + "/data/media_manifest.json",
         "share/applications/" ZANTO_APP_ID ".desktop",
         "share/metainfo/" ZANTO_APP_ID ".metainfo.xml",
         "share/doc/zanto/copyright",
@@ -59,9 +56,13 @@ std::set<std::string> expected_files() {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         files.insert("share/icons/hicolor/" + folder + "/apps/zanto.png");
     }
+    // The story's JSON files, not the notes and map for its authors beside them.
+    for (const std::string &story_file : files_below(fs::path(ZANTO_SOURCE_DATA_ROOT) / "data"))
+        if (story_file.ends_with(".json"))
+            files.insert(data + "/data/" + story_file);
     const fs::path assets = fs::path(ZANTO_SOURCE_DATA_ROOT) / "assets";
     for (const std::string &media : files_below(assets))
-        if (!media.starts_with('.'))
+        if (!fs::path(media).filename().string().starts_with('.'))
             files.insert(data + "/assets/" + media);
     return files;
 }
