@@ -32,11 +32,12 @@ stop_all() {
 trap stop_all EXIT INT TERM
 
 # An installed copy, so the new game saves under the scratch folder, never over a player's save.
-mkdir -p "$scratch/bin" "$scratch/share/zanto/zanto_port/assets"
-cp "$binary" "$scratch/bin/zanto"
-cp -r "$data_root/data" "$scratch/share/zanto/zanto_port/data"
-cp -r "$data_root/assets/images" "$scratch/share/zanto/zanto_port/assets/images"
-ln -s "$data_root/assets/audio" "$scratch/share/zanto/zanto_port/assets/audio"
+installed_root="$scratch/share/games/zanto/zanto_port"
+mkdir -p "$scratch/games" "$installed_root/assets"
+cp "$binary" "$scratch/games/zanto"
+cp -r "$data_root/data" "$installed_root/data"
+cp -r "$data_root/assets/images" "$installed_root/assets/images"
+ln -s "$data_root/assets/audio" "$installed_root/assets/audio"
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$scratch/display" 2>/dev/null &
 xvfb_pid=$!
@@ -57,7 +58,7 @@ start_game() {
     mkdir -p "$scratch/save/ZANTO Skelda Port"
     cp "$(dirname "$0")/four_signals_save.json" "$scratch/save/ZANTO Skelda Port/savegame.json"
     LOCALAPPDATA="$scratch/save" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        "$scratch/bin/zanto" 2>"$scratch/stderr" &
+        "$scratch/games/zanto" 2>"$scratch/stderr" &
     game_pid=$!
 }
 

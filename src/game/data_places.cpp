@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 namespace zanto {
+
+const char *const INSTALLED_GAME_FOLDER = ZANTO_INSTALLED_GAME_FOLDER;
+const char *const INSTALLED_DATA_ROOT = ZANTO_INSTALLED_DATA_ROOT;
+
 namespace {
 
 std::filesystem::path home_directory(const Environment &environment) {
@@ -19,9 +23,9 @@ std::filesystem::path home_directory(const Environment &environment) {
 } // namespace
 
 DataPlaces data_places_for(const std::filesystem::path &executable) {
-    // Installed as <prefix>/bin/zanto with the data in <prefix>/share/zanto/zanto_port.
+    // Installed as <prefix>/games/zanto with the data in <prefix>/share/games/zanto/zanto_port.
     const std::filesystem::path installed =
-        executable.parent_path().parent_path() / ZANTO_INSTALL_DATA_ROOT;
+        (executable.parent_path() / ZANTO_DATA_ROOT_FROM_GAME).lexically_normal();
     std::error_code error;
     if (std::filesystem::is_directory(installed / "data", error))
         return {std::filesystem::weakly_canonical(installed), true};

@@ -1,6 +1,7 @@
 // Where the game's data lives. Run from the source tree, the data root is the tree's own
-// zanto_port folder; installed with `cmake --install`, it is the copy under the install
-// prefix's share folder. The same test decides where the save file goes.
+// zanto_port folder; installed, it is the copy in the prefix's share/games folder, found from
+// where the program itself lies, so a prefix moved elsewhere keeps working. The same test
+// decides where the save file goes.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,10 @@ struct DataPlaces {
     std::filesystem::path root; // holds data/, assets/audio/ and assets/images/
     bool packaged = false;      // true for an installed copy, false when run in place
 };
+
+// Where an installed copy keeps the program and its data, relative to the install prefix.
+extern const char *const INSTALLED_GAME_FOLDER;
+extern const char *const INSTALLED_DATA_ROOT;
 
 // Decides once, from where the running program lies, which data root it uses.
 DataPlaces find_data_places();

@@ -18,14 +18,32 @@ namespace fs = std::filesystem;
 
 struct RunResult {
     int exit_status = -1;
-    std::string errors;
+    std::string output; // what it printed on the standard output
+    std::string errors; // and on the error stream
 };
 
-// A scratch install: <prefix>/bin/zanto and <prefix>/share/zanto/zanto_port.
+inline std::string file_text(const fs::path &file) {
+    std::ifstream stream(file);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Runs a shell command, keeping what it prints in files of the scratch folder.
+inline RunResult run_command(const std::string &command, const fs::path &scratch) {
+    const fs::path output = scratch / "stdout.txt";
+    const fs::path errors = scratch / "stderr.txt";
+    const int status =
+        std::system((command + " >'" + output.string() + "' 2>'" + errors.string() + "'").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(output), file_text(errors)};
+}
+
+// A scratch install laid out as `cmake --install` lays it out: <prefix>/games/zanto and
+// <prefix>/share/games/zanto/zanto_port.
 class InstalledGame {
 public:
     InstalledGame() {
-        fs::create_directories(prefix_.path() / "bin");
+        fs::create_directories(binary().parent_path());
         fs::copy_file(ZANTO_BINARY, binary());
         fs::create_directories(data_root());
         fs::copy(fs::path(ZANTO_SOURCE_DATA_ROOT) / "data", data_root() / "data",
@@ -40,8 +58,8 @@ public:
             fs::create_directory_symlink(assets / "audio", data_root() / "assets" / "audio");
     }
 
-    fs::path binary() const { return prefix_.path() / "bin" / "zanto"; }
-    fs::path data_root() const { return prefix_.path() / "share" / "zanto" / "zanto_port"; }
+    fs::path binary() const { return prefix_.path() / ZANTO_INSTALLED_GAME_FOLDER / "zanto"; }
+    fs::path data_root() const { return prefix_.path() / ZANTO_INSTALLED_DATA_ROOT; }
     fs::path data_file(const char *name) const { return data_root() / "data" / name; }
     fs::path save_file() const { return prefix_.path() / "ZANTO Skelda Port" / "savegame.json"; }
     const fs::path &prefix() const { return prefix_.path(); }
@@ -55,18 +73,9 @@ public:
     // Runs the game with the arguments; environment (NAME=value ...) adds to the defaults or
     // overrides them.
     RunResult run(const std::string &arguments, const std::string &environment = "") const {
-        const fs::path errors = prefix_.path() / "stderr.txt";
-        const std::string command =
-            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + private_places() + " " + environment +
-            " '" + binary().string() + "' " + arguments + " 2>'" + errors.string() + "' >/dev/null";
-        RunResult result;
-        const int status = std::system(command.c_str());
-        result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream stream(errors);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        result.errors = text.str();
-        return result;
+        return run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + private_places() + " " +
+                               environment + " '" + binary().string() + "' " + arguments,
+                           prefix_.path());
     }
 
 private:

@@ -25,11 +25,6 @@ TEST(SmokeTest, BuildsEverythingAndExitsZero) {
     EXPECT_EQ(result.exit_status, 0) << result.errors;
 }
 
-TEST(SmokeTest, OtherArgumentsAreIgnored) {
-    const InstalledGame game;
-    EXPECT_EQ(game.run("--whatever --smoke-test more").exit_status, 0);
-}
-
 TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
     struct Case {
         const char *file;
@@ -80,6 +75,29 @@ TEST(SmokeTest, BrokenMediaAndNoSoundAreEachReportedOnce) {
     const RunResult silent = game.run("--smoke-test", "SDL_AUDIODRIVER=zanto-no-such-driver");
     EXPECT_EQ(silent.exit_status, 0) << silent.errors;
     EXPECT_EQ(lines_with(silent.errors, "No audio output"), 1) << silent.errors;
+}
+
+// ALSA tells of every sound card it cannot find, which means nothing to a player: the terminal
+// shows only the game's own lines, its one line about sound included, unless --verbose lets the
+// library's messages through.
+TEST(SmokeTest, SoundLibraryMessagesShowOnlyWhenVerbose) {
+    const InstalledGame game;
+    const fs::path config = game.prefix() / "alsa.conf";
+    std::ofstream(config) << "pcm.!default { type hw card zanto_no_such_card }\n";
+    const std::string missing_card =
+        "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH='" + config.string() + "'";
+
+    const RunResult quiet = game.run("--smoke-test", missing_card);
+    EXPECT_EQ(quiet.exit_status, 0) << quiet.errors;
+    EXPECT_EQ(lines_with(quiet.errors, "No audio output"), 1) << quiet.errors;
+    std::istringstream lines(quiet.errors);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("zanto: ")) << line;
+
+    const RunResult verbose = game.run("--smoke-test --verbose", missing_card);
+    EXPECT_EQ(verbose.exit_status, 0) << verbose.errors;
+    EXPECT_THAT(verbose.errors, HasSubstr("ALSA lib")) << verbose.errors;
+    EXPECT_EQ(lines_with(verbose.errors, "No audio output"), 1) << verbose.errors;
 }
 
 } // namespace

@@ -12,15 +12,15 @@ namespace {
 
 TEST(DataPlaces, InstalledCopyBesideTheProgramWinsOverTheSourceTree) {
     testing::TempDir prefix;
-    const auto executable = prefix.path() / "bin" / "zanto";
+    const auto executable = prefix.path() / "games" / "zanto";
     EXPECT_FALSE(data_places_for(executable).packaged);
     EXPECT_EQ(data_places_for(executable).root,
               std::filesystem::weakly_canonical(ZANTO_SOURCE_DATA_ROOT));
 
-    prefix.write("share/zanto/zanto_port/data/game_data.json", "{}");
+    prefix.write("share/games/zanto/zanto_port/data/game_data.json", "{}");
     const DataPlaces installed = data_places_for(executable);
     EXPECT_TRUE(installed.packaged);
-    EXPECT_EQ(installed.root, prefix.path() / "share" / "zanto" / "zanto_port");
+    EXPECT_EQ(installed.root, prefix.path() / "share" / "games" / "zanto" / "zanto_port");
 }
 
 TEST(RestoredContentSwitch, OnlyExactlyZeroSwitchesTheOverlayOff) {

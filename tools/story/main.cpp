@@ -20,6 +20,7 @@ const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DAT
        zanto-story check [--no-overlay] [--json] [--max-states N] [--threads N] DATA_DIR
        zanto-story graph [--no-overlay] DATA_DIR
        zanto-story help
+       zanto-story --version
 
 check explores every state that the player's moves reach from a new game and reports blocked
       hijacks, stuck states, what never becomes active, offered or collected, the acts never
@@ -149,6 +150,10 @@ int main(int argc, char **argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "help" || command == "--help" || command == "-h") {
         print_usage(std::cout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "zanto-story " << ZANTO_VERSION << '\n';
         return 0;
     }
     std::optional<Options> options;
