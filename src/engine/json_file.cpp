@@ -1,15 +1,11 @@
 #include "engine/json_file.h"
 
 #include "engine/json_fields.h"
+#include "engine/out_of_memory.h"
+#include "files/regular_file.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zanto {
@@ -18,7 +14,6 @@ namespace {
 constexpr size_t EXCERPT_BYTES = 80;
 constexpr size_t PARSE_MESSAGE_BYTES = 240; // the reader's own words come before the bad token
 constexpr size_t PLACE_STEPS = 4;           // a place deeper than this is shown as its start
-constexpr size_t READ_CHUNK_BYTES = size_t{1} << 16;
 
 // Cuts a text to at most limit bytes without splitting a UTF-8 sequence, marking the cut.
 std::string cut(std::string_view text, size_t limit) {
@@ -47,6 +42,8 @@ public:
     bool start_object(size_t) { return open(Json::object()); }
     bool start_array(size_t) { return open(Json::array()); }
     bool key(Json::string_t &name) {
+        if (MemoryGuard::running_out())
+            return stop_for_memory();
         open_.back()->get_ref<Json::object_t &>().emplace_back(std::move(name), Json());
         return true;
     }
@@ -70,8 +67,14 @@ private:
     // the member whose key was read last.
     Json &store(Json value);
     bool add(Json value) {
+        if (MemoryGuard::running_out())
+            return stop_for_memory();
         store(std::move(value));
         return true;
+    }
+    bool stop_for_memory() {
+        fault_ = "ran out of memory";
+        return false;
     }
     bool open(Json container);
     bool refuse(const std::string &fault);
@@ -94,6 +97,8 @@ Json &DocumentBuilder::store(Json value) {
 }
 
 bool DocumentBuilder::open(Json container) {
+    if (MemoryGuard::running_out())
+        return stop_for_memory();
     if (open_.size() >= MAX_JSON_DEPTH)
         return refuse("is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
     open_.push_back(&store(std::move(container)));
@@ -145,64 +150,8 @@ std::optional<std::string> DocumentBuilder::repeated_key(const Json::object_t &m
     return std::string(*twice);
 }
 
-// A file descriptor closed when it goes out of scope.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void fail_file(const std::filesystem::path &path, const std::string &fault) {
     throw ContentError(path.string() + ": " + fault);
-}
-
-[[noreturn]] void fail_too_large(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    fail_file(path, "is larger than " + std::to_string(max_bytes >> 20) +
-                        " MB, far more than this file ever holds");
-}
-
-std::string system_fault() {
-    return std::string("cannot be read (") + std::strerror(errno) + ")";
-}
-
-// Reads the whole file. It is opened without waiting for a writer (a named pipe would block
-// forever), and anything but a regular file is refused, so no pipe or device such as /dev/zero
-// is ever read; the size is checked before and while reading, as a file can grow meanwhile.
-std::string read_regular_file(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
-    if (file.fd() < 0 || fstat(file.fd(), &status) != 0)
-        fail_file(path, system_fault());
-    if (S_ISDIR(status.st_mode))
-        fail_file(path, "is a folder, not a file");
-    if (!S_ISREG(status.st_mode))
-        fail_file(path, "is not a regular file (a device, named pipe or socket is never read)");
-    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes)
-        fail_too_large(path, max_bytes);
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(status.st_size));
-    std::array<char, READ_CHUNK_BYTES> chunk;
-    for (;;) {
-        const ssize_t count = read(file.fd(), chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            fail_file(path, system_fault());
-        if (count == 0)
-            return bytes;
-        bytes.append(chunk.data(), static_cast<size_t>(count));
-        if (bytes.size() > max_bytes)
-            fail_too_large(path, max_bytes);
-    }
 }
 
 // Receives a value's JSON text as the printer writes it and stops the printer once the text
@@ -235,16 +184,20 @@ Json parse_json_text(std::string_view text) {
 }
 
 Json read_json_object_file(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    const std::string bytes = read_regular_file(path, max_bytes);
-    Json document;
-    try {
-        document = parse_json_text(bytes);
-    } catch (const ContentError &fault) {
-        fail_file(path, fault.what());
-    }
-    if (!document.is_object())
-        fail_file(path, "the top level is not a JSON object");
-    return document;
+    return guard_memory(path, [&] {
+        FileContents contents = read_regular_file(path, max_bytes);
+        if (!contents.fault.empty())
+            fail_file(path, contents.fault);
+        Json document;
+        try {
+            document = parse_json_text(contents.bytes);
+        } catch (const ContentError &fault) {
+            fail_file(path, fault.what());
+        }
+        if (!document.is_object())
+            fail_file(path, "the top level is not a JSON object");
+        return document;
+    });
 }
 
 std::string json_excerpt(const Json &value) {

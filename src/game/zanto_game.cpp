@@ -97,6 +97,7 @@ ZantoGame::ZantoGame(GameSetup setup)
     access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks, setup_.report);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
+    save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
     refresh_save_presence();
     access->speak({"mainmenu", "newgame"});
 }
@@ -109,7 +110,7 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
 }
 
 void ZantoGame::save() {
-    if (const auto failure = write_save_file(save_file, engine.to_save()))
+    if (const auto failure = write_save_file(save_file, engine.to_save(), save_lock))
         status_message(*failure);
     refresh_save_presence();
 }

@@ -1,28 +1,27 @@
 // A save that the disk refuses: the game says so on the status line, play goes on, and the save
 // that was there before stays exactly as it was.
 #include "files/save_file.h"
+#include "support/full_disk.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zanto {
 namespace {
 
+using testing::FullDisk;
 using testing::GameFixture;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr uid_t NOBODY = 65534;
-constexpr rlim_t TINY_FILE_BYTES = 16;
 const std::string PREVIOUS_SAVE = R"({"mask": 5, "tags": {"kept": 1}})";
 
 std::string file_bytes(const std::filesystem::path &path) {
@@ -51,27 +50,6 @@ public:
 
 private:
     bool was_root_; // whether the effective user must be given back
-};
-
-// While it lasts, no file of this process may grow past a few bytes: a disk that fills up.
-class FullDisk {
-public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead
-        const rlimit tiny{TINY_FILE_BYTES, before_.rlim_max};
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-private:
-    rlimit before_{};                         // the limit given back
-    void (*previous_handler_)(int) = nullptr; // the handler given back
 };
 
 class SaveRefused : public ::testing::Test {
