@@ -155,9 +155,12 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
     const Json &signals = top.required("signals");
     if (!signals.is_array())
         top.fail("signals", "is not an array");
-    for (size_t i = 0; i < signals.size(); ++i)
+    for (size_t i = 0; i < signals.size(); ++i) {
+        if (MemoryGuard::running_out())
+            throw OutOfMemoryError(path); // stop before the reserve given up is spent too
         data.signals.push_back(
             read_signal(signals[i], indexed("", "signals", i), path, connection_ids_required));
+    }
     const Json &initial_tags = top.required("initial_tags");
     if (!initial_tags.is_object())
         top.fail("initial_tags", "is not an object");

@@ -25,9 +25,11 @@ std::string cut(std::string_view text, size_t limit) {
     return std::string(text.substr(0, end)) + "...";
 }
 
-// Builds the document from the parser's events. Members are appended to their object directly,
-// as the order-keeping object's own insertion searches every earlier key; a repeated key is
-// found once the object is complete.
+// Builds the document from the parser's events. An object's members are gathered in a list of
+// their own and moved into it in one go when it closes: the order-keeping object's own insertion
+// searches every earlier key, and growing it member by member copies every earlier member whole
+// (its keys are const), which for a large story doubled the memory held at each step. A
+// repeated key is found once the object is complete.
 class DocumentBuilder {
 public:
     bool null() { return add(Json()); }
@@ -44,7 +46,7 @@ public:
     bool key(Json::string_t &name) {
         if (MemoryGuard::running_out())
             return stop_for_memory();
-        open_.back()->get_ref<Json::object_t &>().emplace_back(std::move(name), Json());
+        open_.back().members.emplace_back(std::move(name), Json());
         return true;
     }
     bool end_object();
@@ -63,6 +65,8 @@ public:
     const std::string &fault() const { return fault_; }
 
 private:
+    using Members = std::vector<std::pair<std::string, Json>>;
+
     // Puts a value where the parser stands: the document itself, the next entry of an array, or
     // the member whose key was read last.
     Json &store(Json value);
@@ -79,10 +83,16 @@ private:
     bool open(Json container);
     bool refuse(const std::string &fault);
     std::string place() const;
-    std::optional<std::string> repeated_key(const Json::object_t &members);
+    std::optional<std::string> repeated_key(const Members &members);
+
+    // An array or object not yet closed.
+    struct OpenContainer {
+        Json *value;     // the container, in its parent or the document
+        Members members; // an object's members so far
+    };
 
     Json root_;                          // the document being built
-    std::vector<Json *> open_;           // the arrays and objects not yet closed, outermost first
+    std::vector<OpenContainer> open_;    // outermost first
     std::vector<std::string_view> keys_; // scratch for finding a repeated key
     std::string fault_;                  // why the parse stopped
 };
@@ -90,10 +100,10 @@ private:
 Json &DocumentBuilder::store(Json value) {
     if (open_.empty())
         return root_ = std::move(value);
-    Json &parent = *open_.back();
-    if (parent.is_array())
-        return parent.get_ref<Json::array_t &>().emplace_back(std::move(value));
-    return parent.get_ref<Json::object_t &>().back().second = std::move(value);
+    OpenContainer &parent = open_.back();
+    if (parent.value->is_array())
+        return parent.value->get_ref<Json::array_t &>().emplace_back(std::move(value));
+    return parent.members.back().second = std::move(value);
 }
 
 bool DocumentBuilder::open(Json container) {
@@ -101,18 +111,23 @@ bool DocumentBuilder::open(Json container) {
         return stop_for_memory();
     if (open_.size() >= MAX_JSON_DEPTH)
         return refuse("is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
-    open_.push_back(&store(std::move(container)));
+    open_.push_back({&store(std::move(container)), {}});
     return true;
 }
 
 bool DocumentBuilder::end_object() {
-    if (const auto twice = repeated_key(open_.back()->get_ref<Json::object_t &>())) {
+    Members &members = open_.back().members;
+    if (const auto twice = repeated_key(members)) {
         const std::string object = place();
         const std::string member = cut(*twice, EXCERPT_BYTES);
         fault_ = (object.empty() ? member : object + "." + member) +
                  " is given twice in one object (a key may appear only once)";
         return false;
     }
+    Json::object_t &object = open_.back().value->get_ref<Json::object_t &>();
+    object.reserve(members.size());
+    for (auto &[name, value] : members)
+        object.emplace_back(std::move(name), std::move(value));
     open_.pop_back();
     return true;
 }
@@ -128,16 +143,15 @@ std::string DocumentBuilder::place() const {
     for (size_t i = 0; i + 1 < open_.size(); ++i) {
         if (i == PLACE_STEPS)
             return where + "...";
-        if (open_[i]->is_array())
-            where += "[" + std::to_string(open_[i]->size() - 1) + "]";
+        if (open_[i].value->is_array())
+            where += "[" + std::to_string(open_[i].value->size() - 1) + "]";
         else
-            where += (i == 0 ? "" : ".") +
-                     cut(open_[i]->get_ref<const Json::object_t &>().back().first, EXCERPT_BYTES);
+            where += (i == 0 ? "" : ".") + cut(open_[i].members.back().first, EXCERPT_BYTES);
     }
     return where;
 }
 
-std::optional<std::string> DocumentBuilder::repeated_key(const Json::object_t &members) {
+std::optional<std::string> DocumentBuilder::repeated_key(const Members &members) {
     if (members.size() < 2)
         return std::nullopt;
     keys_.clear();

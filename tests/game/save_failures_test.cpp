@@ -57,7 +57,7 @@ protected:
     // Starts a new game, which saves at once; the game must be on the field with the status.
     void start_new_game() { fixture.press(SDLK_RETURN); }
 
-    void expect_refused_and_kept(const char *fault) {
+    void expect_refused_and_kept(const std::string &fault) {
         EXPECT_EQ(game.state, ScreenState::aether) << "play goes on";
         EXPECT_THAT(game.status, StartsWith("Could not save: "));
         EXPECT_THAT(game.status, HasSubstr(fault));
@@ -102,6 +102,20 @@ TEST_F(SaveRefused, ByAFolderInPlaceOfTheFile) {
     start_new_game();
     expect_refused_and_kept("Is a directory");
     EXPECT_EQ(file_bytes(game.save_file / "inside.txt"), PREVIOUS_SAVE);
+}
+
+// Another copy of the game, started first on the same folder, holds it: this copy says so
+// where it would have saved and plays on, and the other copy's save stays as it was.
+TEST_F(SaveRefused, ByAnotherCopyOfTheGameOnTheSameFolder) {
+    const std::filesystem::path folder = fixture.root() / "shared";
+    std::filesystem::create_directory(folder);
+    FolderLock other_copy;
+    ASSERT_EQ(other_copy.claim(folder), std::nullopt);
+    game.save_file = folder / SAVE_FILE_NAME;
+    std::ofstream(game.save_file) << PREVIOUS_SAVE;
+    start_new_game();
+    expect_refused_and_kept("another copy of the game is saving in " + folder.string());
+    EXPECT_EQ(file_bytes(game.save_file), PREVIOUS_SAVE);
 }
 
 } // namespace
