@@ -21,7 +21,8 @@ namespace zanto::fuzz {
 // process exits.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::filesystem::path &base = std::filesystem::temp_directory_path())
+    explicit ScratchFolder(
+        const std::filesystem::path &base = std::filesystem::temp_directory_path())
         : path_(base / ("zanto-fuzz-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(path_);
     }

@@ -32,13 +32,13 @@ enum class AtPath { nothing, file, link_to_file, link_to_nothing, pipe, folder, 
 
 struct Situation {
     AtPath at_path;
-    mode_t mode;          // of the file there before
-    uint8_t leftovers;    // bit 0 killed, 1 living, 2 a link, 3 a folder named like temporaries
-    bool claimed;         // another copy of the game holds the folder
-    bool with_lock;       // this copy saves as the game does, claiming the folder
-    size_t fails_after;   // bytes the disk takes before it is full; SIZE_MAX: never full
-    size_t chunk;         // the most one write takes; 0: all
-    std::string note;     // of the record saved
+    mode_t mode;        // of the file there before
+    uint8_t leftovers;  // bit 0 killed, 1 living, 2 a link, 3 a folder named like temporaries
+    bool claimed;       // another copy of the game holds the folder
+    bool with_lock;     // this copy saves as the game does, claiming the folder
+    size_t fails_after; // bytes the disk takes before it is full; SIZE_MAX: never full
+    size_t chunk;       // the most one write takes; 0: all
+    std::string note;   // of the record saved
 };
 
 Situation situation_of(const uint8_t *bytes, size_t size) {
@@ -58,9 +58,8 @@ Situation situation_of(const uint8_t *bytes, size_t size) {
 
 const zanto::fuzz::ScratchFolder &scratch() {
     // A file system in memory where there is one: every save is flushed to the disk.
-    static const zanto::fuzz::ScratchFolder folder(fs::is_directory("/dev/shm")
-                                                       ? fs::path("/dev/shm")
-                                                       : fs::temp_directory_path());
+    static const zanto::fuzz::ScratchFolder folder(
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
     return folder;
 }
 
@@ -229,9 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     record.mask = static_cast<int64_t>(size);
     record.notes = {given.note};
     zanto::FolderLock this_copy;
-    const auto message =
-        given.with_lock ? zanto::write_save_file(places.file, record, this_copy, disk(given))
-                        : zanto::write_save_file(places.file, record, disk(given));
+    const auto message = given.with_lock
+                             ? zanto::write_save_file(places.file, record, this_copy, disk(given))
+                             : zanto::write_save_file(places.file, record, disk(given));
     if (message)
         check_refused(given, written, *message);
     else
