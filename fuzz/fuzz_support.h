@@ -9,18 +9,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 
 namespace zanto::fuzz {
 
-// A folder of this process under the temporary directory, removed when the process exits.
+// A folder of this process under the temporary directory (or under base), removed when the
+// process exits.
 class ScratchFolder {
 public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("zanto-fuzz-" + std::to_string(getpid()))) {
+    explicit ScratchFolder(
+        const std::filesystem::path &base = std::filesystem::temp_directory_path())
+        : path_(base / ("zanto-fuzz-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(path_);
     }
     ~ScratchFolder() {
@@ -47,6 +50,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole contents of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::filesystem::path &file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
 
 // Stops the run with the input kept as a finding when a property does not hold.
 inline void require(bool holds) {

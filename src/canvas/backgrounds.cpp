@@ -1,14 +1,14 @@
 #include "canvas/backgrounds.h"
 
+#include "files/regular_file.h"
+
 #include <SDL2/SDL_image.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -29,22 +29,20 @@ const char *const DARK_SCREENS = "; the screens that use it are dark";
 class PictureFile {
 public:
     explicit PictureFile(const std::filesystem::path &file) {
-        const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) {
-            fault_ = std::strerror(errno);
+        OpenedFile opened = open_regular_file(file);
+        if (!opened) {
+            // Whatever else is there, folder or pipe, is named alike.
+            const bool other_kind = opened.status.st_mode != 0 && !S_ISREG(opened.status.st_mode);
+            fault_ = other_kind ? "it is not a regular file" : "it " + opened.fault;
             return;
         }
-        struct stat status {};
-        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            fault_ = "it is not a regular file";
-            ::close(descriptor);
-            return;
-        }
-        stream_ = fdopen(descriptor, "rb");
+        status_ = opened.status;
+        stream_ = fdopen(opened.descriptor.get(), "rb");
         if (!stream_) {
             fault_ = std::strerror(errno);
-            ::close(descriptor);
+            return;
         }
+        opened.descriptor.release(); // the stream closes it now
     }
     ~PictureFile() {
         if (stream_) {
@@ -75,13 +73,7 @@ public:
     }
 
     // What the open file is: which file was decoded, for the cache's copy of it.
-    struct stat status() const {
-        struct stat result {};
-        if (stream_) {
-            fstat(fileno(stream_), &result);
-        }
-        return result;
-    }
+    const struct stat &status() const { return status_; }
 
     // Decodes the PNG picture; null with SDL_image's reason when it cannot.
     SurfacePtr decode() {
@@ -95,7 +87,8 @@ public:
 
 private:
     FILE *stream_ = nullptr;
-    std::string fault_; // why the file could not be opened
+    struct stat status_ {}; // the open file's status
+    std::string fault_;     // why the file could not be opened
 };
 
 // The picture in a surface laid out exactly like the canvas, smoothly (bilinearly) scaled to
@@ -169,7 +162,7 @@ bool Backgrounds::load_next() {
         }
         decode(picture);
         if (picture.state == State::on_disk) {
-            picture.image = {};
+            picture.image.reset();
         }
         return true;
     }
@@ -193,7 +186,7 @@ void Backgrounds::decode(Picture &picture) {
     }
     const struct stat decoded_from = file.status();
     if (SurfacePtr decoded = file.decode()) {
-        picture.image = FittedPicture(fit_to_canvas(decoded.get(), format_, canvas_size_));
+        picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
     } else {
         return refuse(picture, std::string{"it cannot be decoded: "} + IMG_GetError());
     }
@@ -208,14 +201,14 @@ void Backgrounds::decode(Picture &picture) {
 void Backgrounds::let_go_of_others(const Picture &shown) {
     for (auto &[name, picture] : pictures_) {
         if (&picture != &shown && picture.state == State::on_disk) {
-            picture.image = {};
+            picture.image.reset();
         }
     }
 }
 
 void Backgrounds::refuse(Picture &picture, const std::string &why) {
     picture.state = State::refused;
-    picture.image = {};
+    picture.image.reset();
     if (report_) {
         report_("The background " + picture.file.string() + " is refused: " + why + DARK_SCREENS);
     }

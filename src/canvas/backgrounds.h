@@ -59,7 +59,7 @@ private:
     struct Picture {
         std::filesystem::path file;
         State state = State::waiting;
-        FittedPicture image; // canvas-sized, in the canvas's format, while held
+        SurfacePtr image; // canvas-sized, in the canvas's format, while held
     };
 
     // Gives the picture its image: the cached copy when there is one, else the decoded file.

@@ -1,16 +1,20 @@
 #include "canvas/canvas_fonts.h"
 
+#include "files/checksum.h"
+#include "files/regular_file.h"
+#include "files/replace_file.h"
+
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -63,10 +67,12 @@ bool is_bold_face(const FcChar8 *file, int index) {
 }
 
 // The cache file: a first line naming its format, then one fact per line, fields separated by
-// tabs with a path always last. "env" lines give the environment fontconfig reads, "watch"
-// lines the state of a file or folder its choice rests on, and "face" lines the choices. The
-// choices are trusted only while every fact still holds.
-constexpr std::string_view CACHE_FORMAT = "zanto font choices 1";
+// tabs with a path always last, and a last line with the checksum of all before it, so that a
+// cache cut short or pieced together by hand is never trusted. "env" lines give the environment
+// fontconfig reads, "watch" lines the state of a file or folder its choice rests on, and "face"
+// lines the choices. The choices are trusted only while every fact still holds, every variable
+// has its line and every face's file is watched.
+constexpr std::string_view CACHE_FORMAT = "zanto font choices 2";
 constexpr std::uintmax_t CACHE_SIZE_LIMIT = 1 << 20;
 constexpr std::size_t FOLDERS_WATCHED_LIMIT = 10000;
 
@@ -74,6 +80,11 @@ constexpr std::size_t FOLDERS_WATCHED_LIMIT = 10000;
 constexpr std::array<const char *, 6> FONTCONFIG_ENVIRONMENT{
     "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
     "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+bool is_fontconfig_variable(std::string_view name) {
+    return std::find(FONTCONFIG_ENVIRONMENT.begin(), FONTCONFIG_ENVIRONMENT.end(), name) !=
+           FONTCONFIG_ENVIRONMENT.end();
+}
 
 std::string environment_fact(const char *name) {
     const char *value = std::getenv(name);
@@ -120,43 +131,42 @@ std::optional<FontFace> face_from(const std::vector<std::string> &field) {
     return FontFace{field[5], std::stoi(field[3]), field[4] == "1"};
 }
 
-// Whether one line of the cache still holds; faces are collected into choices.
-bool still_holds(const std::string &line, FontChoices &choices) {
-    if (line.starts_with("env\t")) {
-        const std::vector<std::string> field = fields(line, 3);
-        return field.size() >= 2 && line == environment_fact(field[1].c_str());
-    }
-    if (line.starts_with("watch\t")) {
-        const std::vector<std::string> field = fields(line, 3);
-        return field.size() == 3 && line == watch_fact(field[2]);
-    }
-    const std::vector<std::string> field = fields(line, 6);
-    const std::optional<FontFace> face = field[0] == "face" ? face_from(field) : std::nullopt;
-    if (face) {
-        choices[{field[1], field[2] == "1"}] = *face;
-    }
-    return face.has_value();
-}
-
-FontChoices read_choices(const std::filesystem::path &file) {
-    std::error_code unreadable;
-    const std::uintmax_t size = std::filesystem::file_size(file, unreadable);
-    if (unreadable || size > CACHE_SIZE_LIMIT) {
-        return {};
-    }
-    std::ifstream text(file);
-    std::string line;
-    if (!std::getline(text, line) || line != CACHE_FORMAT) {
-        return {};
-    }
-    FontChoices choices;
-    while (std::getline(text, line)) {
-        if (!still_holds(line, choices)) {
-            return {};
+// What a cache file says, gathered line by line while every line still holds.
+class CacheReading {
+public:
+    // Takes one line; false when it no longer holds or is not a line of the cache.
+    bool take(const std::string &line) {
+        if (line.starts_with("env\t")) {
+            const std::vector<std::string> field = fields(line, 3);
+            return field.size() >= 2 && is_fontconfig_variable(field[1]) &&
+                   line == environment_fact(field[1].c_str()) &&
+                   environment_.insert(field[1]).second;
         }
+        if (line.starts_with("watch\t")) {
+            const std::vector<std::string> field = fields(line, 3);
+            return field.size() == 3 && line == watch_fact(field[2]) &&
+                   watched_.insert(field[2]).second;
+        }
+        const std::vector<std::string> field = fields(line, 6);
+        const std::optional<FontFace> face = field[0] == "face" ? face_from(field) : std::nullopt;
+        return face && choices_.emplace(std::pair{field[1], field[2] == "1"}, *face).second;
     }
-    return choices;
-}
+
+    // The choices, when the cache said everything a cache must say; none otherwise.
+    FontChoices choices() const {
+        const bool whole =
+            environment_.size() == FONTCONFIG_ENVIRONMENT.size() &&
+            std::all_of(choices_.begin(), choices_.end(), [this](const auto &choice) {
+                return watched_.contains(choice.second.file);
+            });
+        return whole ? choices_ : FontChoices{};
+    }
+
+private:
+    FontChoices choices_;
+    std::set<std::string, std::less<>> environment_; // variables whose line holds
+    std::set<std::string, std::less<>> watched_;     // paths whose line holds
+};
 
 // The folders under root, root included, as fontconfig scans them: a font added anywhere
 // changes the time of the folder it lands in.
@@ -204,34 +214,13 @@ void write_choices(const std::filesystem::path &file, const SystemFonts &fonts,
     for (const std::filesystem::path &path : user_configuration()) {
         watched.insert(path);
     }
-    std::ostringstream text;
-    text << CACHE_FORMAT << '\n';
-    for (const char *name : FONTCONFIG_ENVIRONMENT) {
-        text << environment_fact(name) << '\n';
-    }
-    for (const auto &[request, face] : choices) {
-        watched.insert(face.file);
-        if (!fits_on_a_line(request.first)) {
-            return;
-        }
-        text << "face\t" << request.first << '\t' << request.second << '\t' << face.index << '\t'
-             << face.bold << '\t' << face.file << '\n';
-    }
-    for (const std::filesystem::path &path : watched) {
-        if (!fits_on_a_line(path.string())) {
-            return;
-        }
-        text << watch_fact(path) << '\n';
-    }
-    // Written whole beside the cache and renamed over it, so a reader never sees half a file.
+    const std::optional<std::string> text = font_cache_text(choices, std::move(watched));
     std::error_code failed;
     std::filesystem::create_directories(file.parent_path(), failed);
-    std::filesystem::path partial = file;
-    partial += "." + std::to_string(::getpid()) + ".tmp";
-    std::ofstream(partial) << text.str();
-    std::filesystem::rename(partial, file, failed);
-    if (failed) {
-        std::filesystem::remove(partial, failed);
+    if (text && !failed) {
+        // A cache that could not be written only means asking fontconfig on the next start.
+        const std::string_view pieces[] = {*text};
+        replace_in_folder(file.parent_path(), file.filename().string(), pieces, {0600, false});
     }
 }
 
@@ -315,8 +304,72 @@ std::vector<std::filesystem::path> SystemFonts::sources() const {
     return paths;
 }
 
+FontChoices read_font_cache(const std::filesystem::path &file) {
+    const FileContents contents = read_regular_file(file, CACHE_SIZE_LIMIT);
+    const std::optional<std::string_view> text =
+        contents.fault.empty() ? unseal(contents.bytes) : std::nullopt;
+    if (!text) {
+        return {};
+    }
+    std::istringstream lines{std::string{*text}};
+    std::string line;
+    if (!std::getline(lines, line) || line != CACHE_FORMAT) {
+        return {};
+    }
+    CacheReading reading;
+    while (std::getline(lines, line)) {
+        if (!reading.take(line)) {
+            return {};
+        }
+    }
+    return reading.choices();
+}
+
+std::optional<std::string> font_cache_text(const FontChoices &choices,
+                                           std::set<std::filesystem::path> watched) {
+    std::string text{CACHE_FORMAT};
+    text += '\n';
+    for (const char *name : FONTCONFIG_ENVIRONMENT) {
+        text += environment_fact(name) + '\n';
+    }
+    for (const auto &[request, face] : choices) {
+        watched.insert(face.file);
+        if (!fits_on_a_line(request.first) || !fits_on_a_line(face.file)) {
+            return std::nullopt;
+        }
+        text += "face\t" + request.first + '\t' + (request.second ? "1" : "0") + '\t' +
+                std::to_string(face.index) + '\t' + (face.bold ? "1" : "0") + '\t' + face.file +
+                '\n';
+    }
+    for (const std::filesystem::path &path : watched) {
+        if (!fits_on_a_line(path.string())) {
+            return std::nullopt;
+        }
+        text += watch_fact(path) + '\n';
+    }
+    return seal(text);
+}
+
 FontPtr open_face(const FontFace &face, int size, bool bold) {
-    FontPtr font{TTF_OpenFontIndex(face.file.c_str(), size, face.index)};
+    // SDL_ttf would open anything, and a named pipe would hold it forever: it is handed the
+    // file only once the files layer has opened it and found it a regular file.
+    OpenedFile file = open_regular_file(face.file);
+    if (!file) {
+        SDL_SetError("%s %s", face.file.c_str(), file.fault.c_str());
+        return nullptr;
+    }
+    FILE *stream = fdopen(file.descriptor.get(), "rb");
+    if (!stream) {
+        SDL_SetError("%s cannot be read", face.file.c_str());
+        return nullptr;
+    }
+    file.descriptor.release(); // the stream owns it now
+    SDL_RWops *source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    FontPtr font{TTF_OpenFontIndexRW(source, 1, size, face.index)};
     if (font && bold && !face.bold) {
         TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
     }
@@ -325,7 +378,7 @@ FontPtr open_face(const FontFace &face, int size, bool bold) {
 
 FontFinder::FontFinder(std::filesystem::path cache_file)
     : cache_file_(std::move(cache_file)),
-      remembered_(cache_file_.empty() ? FontChoices{} : read_choices(cache_file_)) {}
+      remembered_(cache_file_.empty() ? FontChoices{} : read_font_cache(cache_file_)) {}
 
 SystemFonts &FontFinder::system() {
     if (!system_) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,8 +37,17 @@ struct FontFace {
 using FontChoices = std::map<std::pair<std::string, bool>, FontFace>;
 
 // Opens face at size (SDL2_ttf points), emboldened when bold is asked and the face is not bold
-// itself; null when the file cannot be opened.
+// itself; null, with SDL's error set, when the file is not a regular file or not a font.
 FontPtr open_face(const FontFace &face, int size, bool bold);
+
+// The choices a cache file remembers, when it is whole (written by font_cache_text) and every
+// fact it rests on still holds; none otherwise.
+FontChoices read_font_cache(const std::filesystem::path &file);
+// The whole text of a cache file that remembers choices while the environment fontconfig
+// reads, the files and folders watched and every chosen face's file stay as they are now;
+// nothing when a name cannot be written on one line.
+std::optional<std::string> font_cache_text(const FontChoices &choices,
+                                           std::set<std::filesystem::path> watched);
 
 // The system's fonts as fontconfig sees them, loaded once for a batch of look-ups.
 class SystemFonts {

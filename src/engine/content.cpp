@@ -1,5 +1,7 @@
 #include "engine/content.h"
 
+#include "engine/out_of_memory.h"
+
 #include "text/text.h"
 
 #include <algorithm>
@@ -153,9 +155,12 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
     const Json &signals = top.required("signals");
     if (!signals.is_array())
         top.fail("signals", "is not an array");
-    for (size_t i = 0; i < signals.size(); ++i)
+    for (size_t i = 0; i < signals.size(); ++i) {
+        if (MemoryGuard::running_out())
+            throw OutOfMemoryError(path); // stop before the reserve given up is spent too
         data.signals.push_back(
             read_signal(signals[i], indexed("", "signals", i), path, connection_ids_required));
+    }
     const Json &initial_tags = top.required("initial_tags");
     if (!initial_tags.is_object())
         top.fail("initial_tags", "is not an object");
@@ -174,24 +179,7 @@ GameData read_game_data(const std::filesystem::path &path, bool connection_ids_r
     return data;
 }
 
-} // namespace
-
-const std::string *GameData::note_text(std::string_view key) const {
-    const auto found = std::find_if(notes.begin(), notes.end(),
-                                    [&](const auto &note) { return note.first == key; });
-    return found == notes.end() ? nullptr : &found->second;
-}
-
-GameData load_game_data(const std::filesystem::path &path, bool restored_content) {
-    const std::filesystem::path overlay = path.parent_path() / "restored_content.json";
-    const bool apply_overlay = restored_content && std::filesystem::exists(overlay);
-    GameData data = read_game_data(path, apply_overlay);
-    if (apply_overlay)
-        apply_overrides(data, read_overrides(overlay));
-    return data;
-}
-
-MediaManifest load_media_manifest(const std::filesystem::path &path) {
+MediaManifest read_media_manifest(const std::filesystem::path &path) {
     const Json document = read_json_object_file(path);
     JsonFields top(document, "", path);
     MediaManifest manifest;
@@ -203,6 +191,29 @@ MediaManifest load_media_manifest(const std::filesystem::path &path) {
         manifest.audio.emplace(key, file.get<std::string>());
     }
     return manifest;
+}
+
+} // namespace
+
+const std::string *GameData::note_text(std::string_view key) const {
+    const auto found = std::find_if(notes.begin(), notes.end(),
+                                    [&](const auto &note) { return note.first == key; });
+    return found == notes.end() ? nullptr : &found->second;
+}
+
+GameData load_game_data(const std::filesystem::path &path, bool restored_content) {
+    return guard_memory(path, [&] {
+        const std::filesystem::path overlay = path.parent_path() / "restored_content.json";
+        const bool apply_overlay = restored_content && std::filesystem::exists(overlay);
+        GameData data = read_game_data(path, apply_overlay);
+        if (apply_overlay)
+            apply_overrides(data, guard_memory(overlay, [&] { return read_overrides(overlay); }));
+        return data;
+    });
+}
+
+MediaManifest load_media_manifest(const std::filesystem::path &path) {
+    return guard_memory(path, [&] { return read_media_manifest(path); });
 }
 
 std::string audio_key(std::string_view reference) {

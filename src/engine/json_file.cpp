@@ -1,15 +1,11 @@
 #include "engine/json_file.h"
 
 #include "engine/json_fields.h"
+#include "engine/out_of_memory.h"
+#include "files/regular_file.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zanto {
@@ -18,7 +14,6 @@ namespace {
 constexpr size_t EXCERPT_BYTES = 80;
 constexpr size_t PARSE_MESSAGE_BYTES = 240; // the reader's own words come before the bad token
 constexpr size_t PLACE_STEPS = 4;           // a place deeper than this is shown as its start
-constexpr size_t READ_CHUNK_BYTES = size_t{1} << 16;
 
 // Cuts a text to at most limit bytes without splitting a UTF-8 sequence, marking the cut.
 std::string cut(std::string_view text, size_t limit) {
@@ -30,9 +25,11 @@ std::string cut(std::string_view text, size_t limit) {
     return std::string(text.substr(0, end)) + "...";
 }
 
-// Builds the document from the parser's events. Members are appended to their object directly,
-// as the order-keeping object's own insertion searches every earlier key; a repeated key is
-// found once the object is complete.
+// Builds the document from the parser's events. An object's members are gathered in a list of
+// their own and moved into it in one go when it closes: the order-keeping object's own insertion
+// searches every earlier key, and growing it member by member copies every earlier member whole
+// (its keys are const), which for a large story doubled the memory held at each step. A
+// repeated key is found once the object is complete.
 class DocumentBuilder {
 public:
     bool null() { return add(Json()); }
@@ -47,7 +44,9 @@ public:
     bool start_object(size_t) { return open(Json::object()); }
     bool start_array(size_t) { return open(Json::array()); }
     bool key(Json::string_t &name) {
-        open_.back()->get_ref<Json::object_t &>().emplace_back(std::move(name), Json());
+        if (MemoryGuard::running_out())
+            return stop_for_memory();
+        open_.back().members.emplace_back(std::move(name), Json());
         return true;
     }
     bool end_object();
@@ -66,20 +65,34 @@ public:
     const std::string &fault() const { return fault_; }
 
 private:
+    using Members = std::vector<std::pair<std::string, Json>>;
+
     // Puts a value where the parser stands: the document itself, the next entry of an array, or
     // the member whose key was read last.
     Json &store(Json value);
     bool add(Json value) {
+        if (MemoryGuard::running_out())
+            return stop_for_memory();
         store(std::move(value));
         return true;
+    }
+    bool stop_for_memory() {
+        fault_ = "ran out of memory";
+        return false;
     }
     bool open(Json container);
     bool refuse(const std::string &fault);
     std::string place() const;
-    std::optional<std::string> repeated_key(const Json::object_t &members);
+    std::optional<std::string> repeated_key(const Members &members);
+
+    // An array or object not yet closed.
+    struct OpenContainer {
+        Json *value;     // the container, in its parent or the document
+        Members members; // an object's members so far
+    };
 
     Json root_;                          // the document being built
-    std::vector<Json *> open_;           // the arrays and objects not yet closed, outermost first
+    std::vector<OpenContainer> open_;    // outermost first
     std::vector<std::string_view> keys_; // scratch for finding a repeated key
     std::string fault_;                  // why the parse stopped
 };
@@ -87,27 +100,34 @@ private:
 Json &DocumentBuilder::store(Json value) {
     if (open_.empty())
         return root_ = std::move(value);
-    Json &parent = *open_.back();
-    if (parent.is_array())
-        return parent.get_ref<Json::array_t &>().emplace_back(std::move(value));
-    return parent.get_ref<Json::object_t &>().back().second = std::move(value);
+    OpenContainer &parent = open_.back();
+    if (parent.value->is_array())
+        return parent.value->get_ref<Json::array_t &>().emplace_back(std::move(value));
+    return parent.members.back().second = std::move(value);
 }
 
 bool DocumentBuilder::open(Json container) {
+    if (MemoryGuard::running_out())
+        return stop_for_memory();
     if (open_.size() >= MAX_JSON_DEPTH)
         return refuse("is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
-    open_.push_back(&store(std::move(container)));
+    open_.push_back({&store(std::move(container)), {}});
     return true;
 }
 
 bool DocumentBuilder::end_object() {
-    if (const auto twice = repeated_key(open_.back()->get_ref<Json::object_t &>())) {
+    Members &members = open_.back().members;
+    if (const auto twice = repeated_key(members)) {
         const std::string object = place();
         const std::string member = cut(*twice, EXCERPT_BYTES);
         fault_ = (object.empty() ? member : object + "." + member) +
                  " is given twice in one object (a key may appear only once)";
         return false;
     }
+    Json::object_t &object = open_.back().value->get_ref<Json::object_t &>();
+    object.reserve(members.size());
+    for (auto &[name, value] : members)
+        object.emplace_back(std::move(name), std::move(value));
     open_.pop_back();
     return true;
 }
@@ -123,16 +143,15 @@ std::string DocumentBuilder::place() const {
     for (size_t i = 0; i + 1 < open_.size(); ++i) {
         if (i == PLACE_STEPS)
             return where + "...";
-        if (open_[i]->is_array())
-            where += "[" + std::to_string(open_[i]->size() - 1) + "]";
+        if (open_[i].value->is_array())
+            where += "[" + std::to_string(open_[i].value->size() - 1) + "]";
         else
-            where += (i == 0 ? "" : ".") +
-                     cut(open_[i]->get_ref<const Json::object_t &>().back().first, EXCERPT_BYTES);
+            where += (i == 0 ? "" : ".") + cut(open_[i].members.back().first, EXCERPT_BYTES);
     }
     return where;
 }
 
-std::optional<std::string> DocumentBuilder::repeated_key(const Json::object_t &members) {
+std::optional<std::string> DocumentBuilder::repeated_key(const Members &members) {
     if (members.size() < 2)
         return std::nullopt;
     keys_.clear();
@@ -145,64 +164,8 @@ std::optional<std::string> DocumentBuilder::repeated_key(const Json::object_t &m
     return std::string(*twice);
 }
 
-// A file descriptor closed when it goes out of scope.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void fail_file(const std::filesystem::path &path, const std::string &fault) {
     throw ContentError(path.string() + ": " + fault);
-}
-
-[[noreturn]] void fail_too_large(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    fail_file(path, "is larger than " + std::to_string(max_bytes >> 20) +
-                        " MB, far more than this file ever holds");
-}
-
-std::string system_fault() {
-    return std::string("cannot be read (") + std::strerror(errno) + ")";
-}
-
-// Reads the whole file. It is opened without waiting for a writer (a named pipe would block
-// forever), and anything but a regular file is refused, so no pipe or device such as /dev/zero
-// is ever read; the size is checked before and while reading, as a file can grow meanwhile.
-std::string read_regular_file(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
-    if (file.fd() < 0 || fstat(file.fd(), &status) != 0)
-        fail_file(path, system_fault());
-    if (S_ISDIR(status.st_mode))
-        fail_file(path, "is a folder, not a file");
-    if (!S_ISREG(status.st_mode))
-        fail_file(path, "is not a regular file (a device, named pipe or socket is never read)");
-    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes)
-        fail_too_large(path, max_bytes);
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(status.st_size));
-    std::array<char, READ_CHUNK_BYTES> chunk;
-    for (;;) {
-        const ssize_t count = read(file.fd(), chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            fail_file(path, system_fault());
-        if (count == 0)
-            return bytes;
-        bytes.append(chunk.data(), static_cast<size_t>(count));
-        if (bytes.size() > max_bytes)
-            fail_too_large(path, max_bytes);
-    }
 }
 
 // Receives a value's JSON text as the printer writes it and stops the printer once the text
@@ -235,16 +198,20 @@ Json parse_json_text(std::string_view text) {
 }
 
 Json read_json_object_file(const std::filesystem::path &path, std::uintmax_t max_bytes) {
-    const std::string bytes = read_regular_file(path, max_bytes);
-    Json document;
-    try {
-        document = parse_json_text(bytes);
-    } catch (const ContentError &fault) {
-        fail_file(path, fault.what());
-    }
-    if (!document.is_object())
-        fail_file(path, "the top level is not a JSON object");
-    return document;
+    return guard_memory(path, [&] {
+        FileContents contents = read_regular_file(path, max_bytes);
+        if (!contents.fault.empty())
+            fail_file(path, contents.fault);
+        Json document;
+        try {
+            document = parse_json_text(contents.bytes);
+        } catch (const ContentError &fault) {
+            fail_file(path, fault.what());
+        }
+        if (!document.is_object())
+            fail_file(path, "the top level is not a JSON object");
+        return document;
+    });
 }
 
 std::string json_excerpt(const Json &value) {

@@ -26,7 +26,7 @@ inline constexpr std::uintmax_t MAX_STORY_FILE_BYTES = std::uintmax_t{64} << 20;
 Json parse_json_text(std::string_view text);
 
 // Reads a whole regular file of at most max_bytes as parsed JSON whose top level must be an
-// object. Throws ContentError naming the file and the fault.
+// object. Throws ContentError naming the file and the fault (running out of memory included).
 Json read_json_object_file(const std::filesystem::path &path,
                            std::uintmax_t max_bytes = MAX_STORY_FILE_BYTES);
 

@@ -5,6 +5,7 @@
 #include "engine/content.h"
 #include "engine/save_record.h"
 #include "files/atomic_file.h"
+#include "files/folder_lock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +27,16 @@ struct SaveRead {
 };
 
 // Writes the record, creating the file's folders: "Could not save: {exc}" on failure, else
-// nothing.
+// nothing. Only a regular file, or nothing yet, is replaced; it keeps its permission bits.
 std::optional<std::string> write_save_file(const std::filesystem::path &file,
                                            const SaveRecord &record,
+                                           const ChunkWriter &write_chunk = system_write);
+
+// Writes the record as above, once this game holds the lock on the save's folder (taken now
+// when it is free): "Could not save: another copy of the game is saving in …" while another
+// copy holds it.
+std::optional<std::string> write_save_file(const std::filesystem::path &file,
+                                           const SaveRecord &record, FolderLock &lock,
                                            const ChunkWriter &write_chunk = system_write);
 
 // Reads and checks the save file: the record, or "No saved game found." or

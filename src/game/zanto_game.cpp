@@ -84,6 +84,7 @@ ZantoGame::ZantoGame(GameSetup setup)
                                        : std::make_unique<ScreenReader>();
     for (size_t each = 0; each < SCREEN_COUNT; ++each)
         screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
+    save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
     refresh_save_presence();
     open_main_menu(*this);
 }
@@ -96,7 +97,7 @@ std::optional<std::string> ZantoGame::audio_path(const std::string &reference) c
 }
 
 void ZantoGame::save() {
-    if (const auto failure = write_save_file(save_file, engine.to_save()))
+    if (const auto failure = write_save_file(save_file, engine.to_save(), save_lock))
         failure_message(*failure);
     refresh_save_presence();
 }

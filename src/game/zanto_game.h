@@ -11,6 +11,7 @@
 #include "canvas/frame_clock.h"
 #include "engine/content.h"
 #include "engine/story_engine.h"
+#include "files/folder_lock.h"
 #include "game/field.h"
 #include "game/screen.h"
 #include "game/screen_state.h"
@@ -240,6 +241,7 @@ public:
     std::string pending_screen_reader_announcement;  // text waiting for the voice to finish
     std::filesystem::path root;                      // the data root
     std::filesystem::path save_file;                 // where the story is saved
+    FolderLock save_lock;                            // this copy's claim on the save's folder
 };
 
 } // namespace zanto

@@ -1,18 +1,23 @@
 #include "canvas/backgrounds.h"
 #include "canvas/fitted_picture_cache.h"
 #include "canvas_fixture.h"
+#include "support/full_disk.h"
 
 #include <gmock/gmock.h>
 
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
 
 using testing::CanvasTest;
+using testing::FullDisk;
 using ::testing::IsEmpty;
 using testing::Rgb;
 using testing::rgb;
@@ -64,6 +69,17 @@ public:
         struct stat status {};
         ASSERT_EQ(::stat(source(name).c_str(), &status), 0);
         ASSERT_TRUE(FittedPictureCache(cache_folder()).store(source(name), status, *picture));
+    }
+
+    // The names in the cache folder that are not copies: temporary files of unfinished writes.
+    std::vector<std::string> temporary_files() const {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(cache_folder())) {
+            if (entry.path().extension() != ".pixels") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
     }
 
     std::vector<std::string> faults_;
@@ -170,6 +186,11 @@ TEST_P(DamagedCopies, AreNeverShown) {
     EXPECT_THAT(faults_, IsEmpty());
 }
 
+std::string file_bytes(const std::filesystem::path &file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
 void append(const std::filesystem::path &file, const std::string &bytes) {
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
@@ -182,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::resize_file(copy, std::filesystem::file_size(copy) - 1);
                     }},
         DamagedCopy{"one_byte_too_long", [](auto &, const auto &copy) { append(copy, "x"); }},
+        DamagedCopy{"one_pixel_changed",
+                    [](auto &, const auto &copy) {
+                        std::fstream file(copy, std::ios::binary | std::ios::in | std::ios::out);
+                        file.seekp(-7, std::ios::end);
+                        file.put('#');
+                    }},
         DamagedCopy{"empty",
                     [](auto &, const auto &copy) { std::filesystem::resize_file(copy, 0); }},
         DamagedCopy{"header_garbled",
@@ -228,6 +255,141 @@ TEST_F(FittedBackgrounds, APictureLetGoOfComesBackWhenItsCopyIsGone) {
     std::filesystem::remove_all(cache_folder());
     EXPECT_EQ(shown(backgrounds, MENU), std::pair(rgb(RED), FITTED));
     EXPECT_THAT(faults_, IsEmpty());
+}
+
+// A copy on screen is the game's own: another program cutting the copy on disk short (which
+// made a mapped copy fault) or rewriting it does not touch a pixel of it.
+TEST_F(FittedBackgrounds, ACopyCutShortOrRewrittenWhileOnScreenLeavesThePictureAsItWas) {
+    paint(MENU, RED);
+    Backgrounds first = start();
+    ASSERT_EQ(shown(first, MENU).first, rgb(RED));
+    forge_copy(MENU, GREEN);
+    Backgrounds next = start();
+    const SDL_Surface *picture = next.get(MENU);
+    ASSERT_NE(picture, nullptr);
+
+    for (const std::uintmax_t length : {std::uintmax_t{0}, std::uintmax_t{100}}) {
+        std::filesystem::resize_file(copy_of(MENU), length);
+        int not_green = 0;
+        for (int y = 0; y < picture->h; ++y) {
+            for (int x = 0; x < picture->w; ++x) {
+                not_green += rgb_at(picture, x, y) != rgb(GREEN);
+            }
+        }
+        EXPECT_EQ(not_green, 0) << "after the copy was cut to " << length << " bytes";
+    }
+    EXPECT_EQ(next.get(MENU), picture) << "kept while on screen, not read again";
+    EXPECT_THAT(faults_, IsEmpty());
+}
+
+struct Planted {
+    const char *name;
+    std::function<void(const std::filesystem::path &copy, const std::filesystem::path &outside)>
+        plant;
+
+    friend void PrintTo(const Planted &given, std::ostream *out) { *out << given.name; }
+};
+
+class PlantedLinks : public FittedBackgrounds, public ::testing::WithParamInterface<Planted> {};
+
+// Links planted in the cache folder, where the copy goes or where earlier games wrote their
+// temporary copies, never lead the game to write into a file outside its cache.
+TEST_P(PlantedLinks, AreNeverWrittenThrough) {
+    paint(BLUE, RED);
+    const std::filesystem::path outside = root_.write("precious.txt", "not the game's");
+    std::filesystem::create_directories(cache_folder());
+    GetParam().plant(copy_of(BLUE), outside);
+
+    Backgrounds backgrounds = start();
+    EXPECT_EQ(shown(backgrounds, BLUE), std::pair(rgb(RED), FITTED));
+    EXPECT_EQ(std::filesystem::file_size(outside), 14u);
+    EXPECT_TRUE(FittedPictureCache(cache_folder()).holds(source(BLUE), FORMAT, SIZE));
+    EXPECT_FALSE(std::filesystem::is_symlink(copy_of(BLUE)));
+}
+
+std::filesystem::path pid_named(const std::filesystem::path &copy) {
+    std::filesystem::path partial = copy;
+    return partial += "." + std::to_string(::getpid()) + ".tmp";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinks,
+    ::testing::Values(Planted{"hard_link_at_the_copy",
+                              [](const auto &copy, const auto &outside) {
+                                  std::filesystem::create_hard_link(outside, copy);
+                              }},
+                      Planted{"symbolic_link_at_the_copy",
+                              [](const auto &copy, const auto &outside) {
+                                  std::filesystem::create_symlink(outside, copy);
+                              }},
+                      Planted{"hard_link_at_the_old_temporary_name",
+                              [](const auto &copy, const auto &outside) {
+                                  std::filesystem::create_hard_link(outside, pid_named(copy));
+                              }},
+                      Planted{"symbolic_link_at_the_old_temporary_name",
+                              [](const auto &copy, const auto &outside) {
+                                  std::filesystem::create_symlink(outside, pid_named(copy));
+                              }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A full disk while a copy is written leaves the copy that was there as it was, and no part of
+// the new one; the picture is shown from memory.
+TEST_F(FittedBackgrounds, AFullDiskKeepsTheOldCopyAndLeavesNoPartOfTheNewOne) {
+    paint(BLUE, RED);
+    Backgrounds first = start();
+    ASSERT_EQ(shown(first, BLUE).first, rgb(RED));
+    const std::string old_copy = file_bytes(copy_of(BLUE));
+    paint(BLUE, GREEN, 20, 11);
+
+    Backgrounds next = start();
+    {
+        const FullDisk full;
+        EXPECT_EQ(shown(next, BLUE), std::pair(rgb(GREEN), FITTED));
+    }
+    EXPECT_EQ(file_bytes(copy_of(BLUE)), old_copy);
+    EXPECT_THAT(temporary_files(), IsEmpty());
+    EXPECT_THAT(faults_, IsEmpty());
+}
+
+constexpr int KILLED_STARTS = 40;
+constexpr unsigned KILL_SEED = 20270115;
+constexpr int LONGEST_WRITE_US = 6000;
+
+// Starts killed while they write copies, again and again, leave at most the temporary file of
+// the last one, which the next write of that copy sweeps; the copy itself is at every moment
+// either absent or whole.
+TEST_F(FittedBackgrounds, StartsKilledWhileWritingLeaveNothingBehindForLong) {
+    paint(MENU, RED, 256, 144);
+    std::filesystem::create_directories(cache_folder());
+    constexpr SDL_Point LARGE{1024, 576};
+    const FittedPictureCache cache(cache_folder());
+    struct stat status {};
+    ASSERT_EQ(::stat(source(MENU).c_str(), &status), 0);
+    SurfacePtr picture{SDL_CreateRGBSurfaceWithFormat(0, LARGE.x, LARGE.y, 32, FORMAT)};
+    std::mt19937 random(KILL_SEED);
+    std::uniform_int_distribution<int> life_us(0, LONGEST_WRITE_US);
+    int trials_with_a_leftover = 0;
+    for (int trial = 0; trial < KILLED_STARTS; ++trial) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (;;) {
+                cache.store(source(MENU), status, *picture);
+            }
+        }
+        usleep(static_cast<useconds_t>(life_us(random)));
+        kill(writer, SIGKILL);
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+        if (std::filesystem::exists(copy_of(MENU))) {
+            EXPECT_NE(cache.load(source(MENU), FORMAT, LARGE), nullptr) << "trial " << trial;
+        }
+        const std::size_t left = temporary_files().size();
+        EXPECT_LE(left, 1u) << "trial " << trial;
+        trials_with_a_leftover += static_cast<int>(left);
+    }
+    RecordProperty("trials_with_a_leftover", trials_with_a_leftover);
+    ASSERT_TRUE(cache.store(source(MENU), status, *picture));
+    EXPECT_THAT(temporary_files(), IsEmpty());
 }
 
 } // namespace

@@ -2,16 +2,22 @@
 // could change fontconfig's choice sends the next start back to fontconfig. Runs on a private
 // fontconfig configuration with a font folder of its own, holding copies of DejaVu fonts.
 #include "canvas/canvas_fonts.h"
+#include "files/checksum.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -129,6 +135,25 @@ TEST_F(FontCache, WithoutACacheFileFontconfigIsAskedEveryTime) {
     }
 }
 
+std::string file_bytes(const fs::path &file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// Rewrites the cache with only the lines that keep says to keep, sealed again as the game's
+// own writer would: a cache a person pieced together from a real one.
+void keep_lines(const fs::path &cache, const std::function<bool(const std::string &)> &keep) {
+    const std::string sealed = file_bytes(cache);
+    std::istringstream lines{std::string(unseal(sealed).value_or(""))};
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (keep(line)) {
+            kept += line + '\n';
+        }
+    }
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << seal(kept);
+}
+
 class FontCacheChanges;
 
 struct Change {
@@ -203,8 +228,149 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"the_cache_garbled",
                [](FontCacheChanges &test) {
                    std::ofstream(test.cache_file()) << "zanto font choices 1\nface\tsegoeui\n";
+               }},
+        Change{"the_cache_cut_short",
+               [](FontCacheChanges &test) {
+                   fs::resize_file(test.cache_file(), fs::file_size(test.cache_file()) - 1);
+               }},
+        Change{"the_cache_without_its_check_line",
+               [](FontCacheChanges &test) {
+                   const std::string text = file_bytes(test.cache_file());
+                   std::ofstream(test.cache_file(), std::ios::trunc)
+                       << text.substr(0, text.rfind("check "));
+               }},
+        Change{"the_cache_made_of_faces_alone",
+               [](FontCacheChanges &test) {
+                   keep_lines(test.cache_file(), [](const std::string &line) {
+                       return !line.starts_with("env\t") && !line.starts_with("watch\t");
+                   });
+               }},
+        Change{"the_cache_without_a_variable",
+               [](FontCacheChanges &test) {
+                   keep_lines(test.cache_file(), [](const std::string &line) {
+                       return !line.starts_with("env\tXDG_DATA_HOME\t");
+                   });
+               }},
+        Change{"a_chosen_file_no_longer_watched",
+               [](FontCacheChanges &test) {
+                   keep_lines(test.cache_file(), [](const std::string &line) {
+                       return !(line.starts_with("watch\t") && line.ends_with("DejaVuSans.ttf"));
+                   });
                }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A cache whose every check passes but that names a named pipe as a font never lets SDL_ttf
+// open the pipe, which would wait for a writer forever: the game goes to fontconfig instead.
+// The start runs in a child process that an alarm ends, so a hang fails the test.
+TEST_F(FontCache, ACacheNamingAPipeNeverHoldsTheStart) {
+    const fs::path pipe = dir_.path() / "pipe.ttf"; // outside the font folders fontconfig scans
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    FontChoices forged;
+    for (const auto &request : REQUESTS) {
+        forged[request] = FontFace{pipe.string(), 0, request.second};
+    }
+    fs::create_directories(cache_file().parent_path());
+    std::ofstream(cache_file()) << font_cache_text(forged, {}).value();
+    ASSERT_EQ(read_font_cache(cache_file()), forged) << "the cache itself is whole and holds";
+
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            FontFinder finder(cache_file());
+            const bool as_fontconfig = start(finder) == fontconfig_looks();
+            std::exit(as_fontconfig && finder.asked_fontconfig() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FontCache, OnlyARegularFileIsEverHandedToTheFontLibrary) {
+    const fs::path pipe = dir_.path() / "pipe.ttf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            for (const fs::path &file : {pipe, sans_folder(), fs::path("/dev/zero")}) {
+                if (open_face(FontFace{file.string(), 0, false}, 18, false) ||
+                    std::string(TTF_GetError()).find(file.string() + " is ") != 0) {
+                    std::cerr << file << " was opened: " << TTF_GetError() << '\n';
+                    std::exit(1);
+                }
+            }
+            std::exit(open_face(FontFace{(sans_folder() / "DejaVuSans.ttf").string(), 0, false}, 18,
+                                false)
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+struct Planted {
+    const char *name;
+    std::function<fs::path(const fs::path &cache)> place; // where the link is planted
+
+    friend void PrintTo(const Planted &planted, std::ostream *out) { *out << planted.name; }
+};
+
+class FontCacheLinks : public FontCache, public ::testing::WithParamInterface<Planted> {
+public:
+    using FontCache::cache_file;
+};
+
+// Links planted where the cache goes, or where earlier games wrote it before renaming it,
+// never lead the game to write into a file outside its cache.
+TEST_P(FontCacheLinks, AreNeverWrittenThrough) {
+    const fs::path outside = dir_.write("precious.txt", "not the game's");
+    fs::create_directories(cache_file().parent_path());
+    fs::create_symlink(outside, GetParam().place(cache_file()));
+
+    FontFinder first(cache_file());
+    const std::vector<Look> chosen = start(first);
+    EXPECT_EQ(file_bytes(outside), "not the game's");
+    EXPECT_FALSE(fs::is_symlink(cache_file()));
+
+    FontFinder next(cache_file());
+    EXPECT_EQ(start(next), chosen);
+    EXPECT_FALSE(next.asked_fontconfig());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FontCacheLinks,
+    ::testing::Values(Planted{"at_the_cache", [](const fs::path &cache) { return cache; }},
+                      Planted{"at_the_old_temporary_name",
+                              [](const fs::path &cache) {
+                                  fs::path partial = cache;
+                                  return partial += "." + std::to_string(getpid()) + ".tmp";
+                              }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A full disk while the choices are remembered leaves the cache that was there as it was, and
+// no part of the new one.
+TEST_F(FontCache, AFullDiskKeepsTheOldCacheWhole) {
+    FontFinder first(cache_file());
+    start(first);
+    const std::string old_cache = file_bytes(cache_file());
+    shift_time(configuration());
+
+    FontFinder next(cache_file());
+    {
+        const testing::FullDisk full;
+        start(next);
+    }
+    ASSERT_TRUE(next.asked_fontconfig());
+    EXPECT_EQ(file_bytes(cache_file()), old_cache);
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache_file().parent_path()), {}), 1)
+        << "no temporary file is left";
+}
+
+TEST_F(FontCache, WhatAKilledStartLeftIsSweptByTheNextWrite) {
+    const fs::path leftover = cache_file().parent_path() / ".fonts.Ab12Cd";
+    fs::create_directories(leftover.parent_path());
+    std::ofstream(leftover) << "zanto font choices 2\nenv\tHOME";
+    FontFinder first(cache_file());
+    start(first);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(cache_file()));
+}
 
 } // namespace
 } // namespace zanto

@@ -1,5 +1,6 @@
 #include "engine/story_engine.h"
 #include "files/save_file.h"
+#include "support/failing_allocation.h"
 #include "support/story_fixture.h"
 #include "support/temp_dir.h"
 
@@ -8,16 +9,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zanto {
 namespace {
 
 using testing::active_paths;
+using testing::FailingAllocation;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::story_from_json;
@@ -368,6 +374,143 @@ TEST_F(SaveGame, FolderInPlaceOfTheFileIsReportedAndKept) {
     EXPECT_EQ(*message, "Could not save: " + file.string() + ": Is a directory");
     EXPECT_EQ(file_bytes(file / "inside.txt"), "kept");
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{SAVE_FILE_NAME});
+}
+
+mode_t permission_bits(const std::filesystem::path &file) {
+    struct stat status {};
+    EXPECT_EQ(stat(file.c_str(), &status), 0) << file;
+    return status.st_mode & 07777;
+}
+
+TEST_F(SaveGame, ReplacedSaveKeepsItsPermissionBitsAndANewOneIsThePlayersAlone) {
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
+    EXPECT_EQ(permission_bits(file), 0600u);
+    for (const mode_t mode : {0644, 0640, 0604, 0400, 0666}) {
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt) << std::oct << mode;
+        EXPECT_EQ(permission_bits(file), mode) << std::oct << mode;
+    }
+}
+
+TEST_F(SaveGame, LinkedSaveKeepsTheBitsOfTheFileItLeadsTo) {
+    const std::filesystem::path target = dir.write("synced/savegame.json", "old save");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const std::filesystem::path link = dir.path() / SAVE_FILE_NAME;
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(write_save_file(link, engine.to_save()), std::nullopt);
+    EXPECT_EQ(permission_bits(target), 0644u);
+}
+
+// A rename gives the save's name a new file: another name of the old one keeps the old save.
+TEST_F(SaveGame, HardLinkedSaveIsSplitBySaving) {
+    const std::filesystem::path file = dir.write(SAVE_FILE_NAME, "old save");
+    const std::filesystem::path other_name = dir.path() / "backup.json";
+    std::filesystem::create_hard_link(file, other_name);
+    ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
+    EXPECT_EQ(file_bytes(file), save_text(engine.to_save()));
+    EXPECT_EQ(file_bytes(other_name), "old save");
+}
+
+// Makes a special file at the given place, where the save path's links end; false when this
+// user cannot make one.
+using SpecialFileMaker = bool (*)(const std::filesystem::path &at);
+
+struct SpecialFile {
+    const char *name;
+    SpecialFileMaker make;
+    bool through_a_link; // the save path is a link to it, rather than it
+};
+
+void PrintTo(const SpecialFile &c, std::ostream *out) {
+    *out << c.name;
+}
+
+bool make_named_pipe(const std::filesystem::path &at) {
+    return mkfifo(at.c_str(), 0600) == 0;
+}
+
+// The null device, made afresh so that a writer that replaced it would replace only a copy.
+bool make_null_device(const std::filesystem::path &at) {
+    return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+bool make_socket(const std::filesystem::path &at) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (at.string().size() >= sizeof address.sun_path)
+        return false;
+    std::strcpy(address.sun_path, at.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = listener >= 0 &&
+                       bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    close(listener);
+    return bound;
+}
+
+class SpecialSavePath : public SaveGame, public ::testing::WithParamInterface<SpecialFile> {};
+
+// A save path that ends anywhere but at a regular file is refused, and what is there stays: a
+// link to a device never turns the device into a file (as root, a link to /dev/null would
+// otherwise replace /dev/null).
+TEST_P(SpecialSavePath, IsRefusedAndLeftAsItIs) {
+    const std::filesystem::path special = dir.path() / "special";
+    if (!GetParam().make(special))
+        GTEST_SKIP() << "this user cannot make a " << GetParam().name;
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    if (GetParam().through_a_link)
+        std::filesystem::create_symlink(special, file);
+    const std::filesystem::path written = GetParam().through_a_link ? special : file;
+    if (!GetParam().through_a_link)
+        std::filesystem::rename(special, file);
+    struct stat before {};
+    ASSERT_EQ(lstat(written.c_str(), &before), 0);
+
+    EXPECT_EQ(write_save_file(file, engine.to_save()),
+              "Could not save: " + written.string() +
+                  ": is not a regular file (a device, named pipe or socket is never replaced)");
+    struct stat after {};
+    ASSERT_EQ(lstat(written.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    for (const std::string &name : folder_entries(dir.path()))
+        EXPECT_THAT(name, ::testing::Not(StartsWith(".savegame"))) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialSavePath,
+                         ::testing::Values(SpecialFile{"NamedPipe", make_named_pipe, false},
+                                           SpecialFile{"LinkToANamedPipe", make_named_pipe, true},
+                                           SpecialFile{"Socket", make_socket, false},
+                                           SpecialFile{"LinkToADevice", make_null_device, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Memory may run out at any allocation while a save is read: each ends in the one message that
+// names the file.
+TEST_F(SaveGame, RunningOutOfMemoryWhileReadingIsOneMessageNamingTheFile) {
+    play_to_golden_state();
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
+    const std::string message =
+        "Could not load save: " + file.string() + ": ran out of memory while loading this file";
+    long failures = 0;
+    for (long allocation = 0;; ++allocation) {
+        std::optional<SaveRead> read;
+        bool failed = false;
+        {
+            const FailingAllocation failing(allocation);
+            read = read_save_file(file, data);
+            failed = failing.failed();
+        }
+        if (!failed) {
+            EXPECT_TRUE(read->record.has_value()) << read->failure;
+            break;
+        }
+        ++failures;
+        if (!read->record) {
+            EXPECT_EQ(read->failure, message) << "allocation " << allocation;
+        }
+    }
+    EXPECT_GT(failures, 10) << "reading a save allocates";
 }
 
 } // namespace

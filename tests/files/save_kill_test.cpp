@@ -87,5 +87,41 @@ TEST(SaveKilledAtAnyMoment, LeavesNoSaveOrACompleteOneAndAtMostOneTemporaryFile)
     RecordProperty("trials_with_a_leftover", static_cast<int>(trials_with_a_leftover));
 }
 
+constexpr int SAVES_EACH = 150;
+
+// Saves the records in turn; exits with the number of saves that failed.
+[[noreturn]] void save_and_count_failures(const std::filesystem::path &file,
+                                          const std::vector<SaveRecord> &records) {
+    int failures = 0;
+    for (int i = 0; i < SAVES_EACH; ++i)
+        failures += write_save_file(file, records[static_cast<size_t>(i) % records.size()]) ? 1 : 0;
+    _exit(failures);
+}
+
+// Two programs saving one file at once (two copies of zanto-story, say) never make each other's
+// saves fail: neither sweeps away the temporary file the other is writing.
+TEST(SavesFromTwoProcessesAtOnce, AllSucceedAndLeaveOneCompleteSave) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
+    const std::vector<SaveRecord> records = alternating_records();
+    pid_t savers[2];
+    for (pid_t &saver : savers) {
+        saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0)
+            save_and_count_failures(file, records);
+    }
+    for (const pid_t saver : savers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed, of " << SAVES_EACH;
+    }
+    const SaveRead read = read_save_file(file);
+    ASSERT_TRUE(read.record.has_value()) << read.failure;
+    EXPECT_TRUE(*read.record == records[0] || *read.record == records[1]);
+    EXPECT_EQ(temporary_files(dir.path()), 0u);
+}
+
 } // namespace
 } // namespace zanto

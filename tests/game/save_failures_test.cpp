@@ -1,28 +1,27 @@
 // A save that the disk refuses: the game says so on the status line, play goes on, and the save
 // that was there before stays exactly as it was.
 #include "files/save_file.h"
+#include "support/full_disk.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zanto {
 namespace {
 
+using testing::FullDisk;
 using testing::GameFixture;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr uid_t NOBODY = 65534;
-constexpr rlim_t TINY_FILE_BYTES = 16;
 const std::string PREVIOUS_SAVE = R"({"mask": 5, "tags": {"kept": 1}})";
 
 std::string file_bytes(const std::filesystem::path &path) {
@@ -53,27 +52,6 @@ private:
     bool was_root_; // whether the effective user must be given back
 };
 
-// While it lasts, no file of this process may grow past a few bytes: a disk that fills up.
-class FullDisk {
-public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead
-        const rlimit tiny{TINY_FILE_BYTES, before_.rlim_max};
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-private:
-    rlimit before_{};                         // the limit given back
-    void (*previous_handler_)(int) = nullptr; // the handler given back
-};
-
 class SaveRefused : public ::testing::Test {
 protected:
     // Starts a new game, which saves at once; the game must be on the field with the status.
@@ -85,7 +63,7 @@ protected:
         fixture.press(SDLK_y);
     }
 
-    void expect_refused_and_kept(const char *fault) {
+    void expect_refused_and_kept(const std::string &fault) {
         EXPECT_EQ(game.state(), ScreenState::aether) << "play goes on";
         EXPECT_THAT(game.status, StartsWith("Could not save: "));
         EXPECT_THAT(game.status, HasSubstr(fault));
@@ -130,6 +108,20 @@ TEST_F(SaveRefused, ByAFolderInPlaceOfTheFile) {
     start_new_game();
     expect_refused_and_kept("Is a directory");
     EXPECT_EQ(file_bytes(game.save_file / "inside.txt"), PREVIOUS_SAVE);
+}
+
+// Another copy of the game, started first on the same folder, holds it: this copy says so
+// where it would have saved and plays on, and the other copy's save stays as it was.
+TEST_F(SaveRefused, ByAnotherCopyOfTheGameOnTheSameFolder) {
+    const std::filesystem::path folder = fixture.root() / "shared";
+    std::filesystem::create_directory(folder);
+    FolderLock other_copy;
+    ASSERT_EQ(other_copy.claim(folder), std::nullopt);
+    game.save_file = folder / SAVE_FILE_NAME;
+    std::ofstream(game.save_file) << PREVIOUS_SAVE;
+    start_new_game_over_save();
+    expect_refused_and_kept("another copy of the game is saving in " + folder.string());
+    EXPECT_EQ(file_bytes(game.save_file), PREVIOUS_SAVE);
 }
 
 } // namespace
