@@ -6,8 +6,8 @@
 // saved record. A save either succeeds, and the file reads back to the record with the old
 // permission bits while only the killed writer's file is swept, or it is refused with one line
 // "Could not save: …" and every file is as it was.
-#include "engine/json_file.h"
 #include "files/folder_lock.h"
+#include "files/regular_file.h"
 #include "files/replace_file.h"
 #include "files/save_file.h"
 #include "fuzz_support.h"
