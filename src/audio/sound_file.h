@@ -74,8 +74,8 @@ private:
     bool check_format();
 
     std::string path_;                  // the file, for messages
-    int fd_ = -1;                       // open until the decoder takes it over
-    sf_private_tag *decoder_ = nullptr; // libsndfile's handle, owning the descriptor
+    int fd_ = -1;                       // the open file, which the decoder reads through
+    sf_private_tag *decoder_ = nullptr; // libsndfile's handle, once decoding has started
     std::optional<FileStamp> stamp_;    // identity of the opened file
     SoundFormat format_;                // what the decoder reported
     std::vector<float> floats_;         // the last block read, before it became 16-bit
