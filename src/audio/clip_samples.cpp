@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace zanto {
@@ -29,36 +30,40 @@ std::string conversion_failed(const SoundFile &file) {
     return file.path() + ": " + SDL_GetError();
 }
 
-// Moves what the converter has ready to the end of the clip.
-bool take_converted(SDL_AudioStream &stream, std::vector<std::uint8_t> &bytes) {
+// Moves what the converter has ready to the end of the clip, up to `most` bytes in all.
+bool take_converted(SDL_AudioStream &stream, std::vector<std::uint8_t> &bytes,
+                    std::size_t most = SIZE_MAX) {
     const int ready = SDL_AudioStreamAvailable(&stream);
-    if (ready <= 0) {
-        return ready == 0;
-    }
     const std::size_t end = bytes.size();
-    bytes.resize(end + std::size_t(ready));
-    return SDL_AudioStreamGet(&stream, bytes.data() + end, ready) == ready;
+    if (ready <= 0 || end >= most) {
+        return ready >= 0;
+    }
+    const int taken = int(std::min(std::size_t(ready), most - end));
+    bytes.resize(end + std::size_t(taken));
+    return SDL_AudioStreamGet(&stream, bytes.data() + end, taken) == taken;
 }
 
 // Converts the samples and moves what the converter has ready to the end of the clip.
-bool convert(SDL_AudioStream &converter, const std::vector<std::int16_t> &samples,
-             std::size_t count, std::vector<std::uint8_t> &bytes) {
+bool convert(SDL_AudioStream &converter, const std::int16_t *samples, std::size_t count,
+             std::vector<std::uint8_t> &bytes, std::size_t most = SIZE_MAX) {
     const auto size = int(count * sizeof(std::int16_t));
-    return SDL_AudioStreamPut(&converter, samples.data(), size) == 0 &&
-           take_converted(converter, bytes);
-}
-
-// SDL 2.26's converter keeps the last few hundred frames back even when it is flushed: a
-// stretch of silence behind the clip pushes them out, and the clip is then cut back to the
-// length its frames make at the output's rate.
-bool finish_conversion(SDL_AudioStream &converter, int channels, std::vector<std::uint8_t> &bytes) {
-    const std::vector<std::int16_t> silence(FLUSH_PADDING_FRAMES * std::size_t(channels));
-    return convert(converter, silence, silence.size(), bytes) &&
-           SDL_AudioStreamFlush(&converter) == 0 && take_converted(converter, bytes);
+    return SDL_AudioStreamPut(&converter, samples, size) == 0 &&
+           take_converted(converter, bytes, most);
 }
 
 std::size_t converted_bytes(std::int64_t frames, int rate, int output_rate) {
     return std::size_t(std::llround(double(frames) * output_rate / rate)) * OUTPUT_FRAME_BYTES;
+}
+
+// SDL 2.26's converter keeps the last few hundred frames back even when it is flushed: a
+// stretch of silence behind the clip pushes them out, and only the length the clip's frames
+// make at the output's rate is kept.
+bool finish_conversion(SDL_AudioStream &converter, const SoundFormat &format, std::int64_t frames,
+                       int output_rate, std::vector<std::uint8_t> &bytes) {
+    const std::size_t length = converted_bytes(frames, format.rate, output_rate);
+    const std::vector<std::int16_t> silence(FLUSH_PADDING_FRAMES * std::size_t(format.channels));
+    return convert(converter, silence.data(), silence.size(), bytes, length) &&
+           SDL_AudioStreamFlush(&converter) == 0 && take_converted(converter, bytes, length);
 }
 
 } // namespace
@@ -75,6 +80,8 @@ ClipSamples decode_clip(SoundFile &file, int output_rate) {
         return {{}, conversion_failed(file)};
     }
     ClipSamples clip;
+    clip.bytes.reserve(
+        converted_bytes(std::max<std::int64_t>(format.frames, 0), format.rate, output_rate));
     std::vector<std::int16_t> block(BLOCK_FRAMES * std::size_t(format.channels));
     std::int64_t frames = 0;
     while (const std::size_t got = file.read(block.data(), BLOCK_FRAMES)) {
@@ -82,19 +89,17 @@ ClipSamples decode_clip(SoundFile &file, int output_rate) {
         if (frames > frame_limit) {
             return {{}, too_long(file)};
         }
-        if (!convert(*converter, block, got * std::size_t(format.channels), clip.bytes)) {
+        if (!convert(*converter, block.data(), got * std::size_t(format.channels), clip.bytes)) {
             return {{}, conversion_failed(file)};
         }
     }
     if (frames == 0) {
         return {{}, file.path() + ": holds no sound"};
     }
-    if (!finish_conversion(*converter, format.channels, clip.bytes)) {
+    if (!finish_conversion(*converter, format, frames, output_rate, clip.bytes)) {
         return {{}, conversion_failed(file)};
     }
-    clip.bytes.resize(
-        std::min(clip.bytes.size(), converted_bytes(frames, format.rate, output_rate)));
-    clip.bytes.shrink_to_fit();
+    clip.bytes.shrink_to_fit(); // when the container declared more frames than it held
     return clip;
 }
 
