@@ -29,21 +29,25 @@ bool decodes_as(SoundContainer container, int format) {
         return major == SF_FORMAT_MPEG;
     case SoundContainer::flac:
         return major == SF_FORMAT_FLAC;
-    case SoundContainer::ogg:
-        return major == SF_FORMAT_OGG;
     case SoundContainer::unknown:
         break;
     }
     return false;
 }
 
-// A decoded sample as a 16-bit one; out-of-range floats are clipped and a NaN is silence.
-std::int16_t to_pcm16(float sample) {
-    if (std::isnan(sample)) {
-        return 0;
+// Decoded samples as 16-bit ones: out-of-range floats are clipped, a NaN is silence, and the
+// rest is rounded to the nearest step. Clips run through this a few million samples at a time,
+// so the loop is kept plain.
+void to_pcm16(const float *samples, std::size_t count, std::int16_t *out) {
+    constexpr float LOUDEST = PCM16_SCALE - 1.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float scaled = samples[i] * PCM16_SCALE;
+        const float rounded = scaled + (scaled < 0.0f ? -0.5f : 0.5f);
+        out[i] = scaled >= LOUDEST        ? std::int16_t(LOUDEST)
+                 : scaled <= -PCM16_SCALE ? std::int16_t(-PCM16_SCALE)
+                 : !std::isnan(scaled)    ? std::int16_t(rounded)
+                                          : 0;
     }
-    const float scaled = std::clamp(sample * PCM16_SCALE, -PCM16_SCALE, PCM16_SCALE - 1.0f);
-    return static_cast<std::int16_t>(std::lround(scaled));
 }
 
 // libsndfile's reason why the last open failed, on one line.
@@ -74,9 +78,6 @@ SoundContainer sniff_container(std::string_view head) {
     }
     if (has(0, "fLaC")) {
         return SoundContainer::flac;
-    }
-    if (has(0, "OggS")) {
-        return SoundContainer::ogg;
     }
     if (has(0, "ID3") || (byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0)) {
         return SoundContainer::mp3;
@@ -123,7 +124,7 @@ bool SoundFile::start_decoding() {
     const SoundContainer container =
         sniff_container(std::string_view(head.data(), got > 0 ? std::size_t(got) : 0));
     if (container == SoundContainer::unknown) {
-        return fail("not a WAV, MP3, FLAC or Ogg sound file");
+        return fail("not a WAV, MP3 or FLAC sound file");
     }
     SF_INFO info{};
     decoder_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
@@ -157,8 +158,7 @@ std::size_t SoundFile::read(std::int16_t *samples, std::size_t frames) {
     floats_.resize(frames * channels);
     const sf_count_t got = sf_readf_float(decoder_, floats_.data(), sf_count_t(frames));
     const std::size_t read = got > 0 ? std::size_t(got) : 0;
-    std::transform(floats_.begin(), floats_.begin() + std::ptrdiff_t(read * channels), samples,
-                   to_pcm16);
+    to_pcm16(floats_.data(), read * channels, samples);
     return read;
 }
 

@@ -1,5 +1,5 @@
 // A sound file from the data folder, opened for decoding by libsndfile and checked before any
-// sample is read: only regular files, only WAV, MP3, FLAC and Ogg containers, only mono or
+// sample is read: only regular files, only WAV, MP3 and FLAC containers, only mono or
 // stereo sound at a rate a listener could hear. The mixer never parses a file itself; it is
 // handed the samples read here.
 #pragma once
@@ -26,7 +26,8 @@ struct FileStamp {
 };
 
 // The containers the game plays, as their first bytes tell.
-enum class SoundContainer { unknown, wav, mp3, flac, ogg };
+// Ogg is not among them: libsndfile 1.2's Vorbis reader leaks memory on every file it opens.
+enum class SoundContainer { unknown, wav, mp3, flac };
 
 // Which container a file that begins with these bytes claims to be (twelve bytes are enough).
 SoundContainer sniff_container(std::string_view head);

@@ -147,11 +147,12 @@ private:
         }
         block_frames_ = std::int64_t(file_->read(block_.data(), BLOCK_FRAMES));
         next_frame_ = frame + block_frames_;
-        const auto samples = std::size_t(block_frames_ * frame_bytes_ / BYTES_PER_SAMPLE);
-        std::for_each(block_.begin(), block_.begin() + std::ptrdiff_t(samples),
-                      [](std::int16_t &sample) {
-                          sample = std::int16_t(SDL_SwapLE16(std::uint16_t(sample)));
-                      });
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+            const auto samples = std::size_t(block_frames_ * frame_bytes_ / BYTES_PER_SAMPLE);
+            for (std::size_t i = 0; i < samples; ++i) {
+                block_[i] = std::int16_t(SDL_Swap16(std::uint16_t(block_[i])));
+            }
+        }
         return block_frames_ > 0;
     }
 

@@ -373,7 +373,7 @@ TEST_F(HostileFiles, TheWavsThatCrashedTheMixerPlayOrAreRefused) {
 // could be decoded; none crashes, hangs or (in the sanitizer build) leaks.
 TEST_F(HostileFiles, DamagedFilesAreRefusedOrPlayWhatDecodes) {
     std::vector<std::string> damaged;
-    for (const char *name : {"tone.flac", "tone.mp3", "tone.ogg", "tone.wav"}) {
+    for (const char *name : {"tone.flac", "tone.mp3", "tone.wav"}) {
         std::ifstream whole(make_sox_tone(folder, name, 0.5), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(whole), {}};
         for (const std::size_t keep : {std::size_t(60), bytes.size() / 3}) {

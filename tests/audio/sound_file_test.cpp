@@ -1,4 +1,4 @@
-// What a sound file must be before a sample of it is decoded: a WAV, MP3, FLAC or Ogg container
+// What a sound file must be before a sample of it is decoded: a WAV, MP3 or FLAC container
 // that is what it claims, mono or stereo, at a rate between 8 and 192 kHz; and how its samples
 // come out as 16-bit ones.
 #include "audio/sound_file.h"
@@ -61,7 +61,7 @@ TEST(SniffContainer, TellsTheContainerByItsFirstBytes) {
         {std::string("RIFF\x24\0\0\0AVI ", 12), SoundContainer::unknown},
         {"RIFF", SoundContainer::unknown},
         {"fLaC\0\0\0\x22", SoundContainer::flac},
-        {"OggS", SoundContainer::ogg},
+        {"OggS", SoundContainer::unknown},
         {"ID3\x04", SoundContainer::mp3},
         {"\xFF\xFB\x90\x64", SoundContainer::mp3},
         {"\xFF\xE3", SoundContainer::mp3},
@@ -108,8 +108,8 @@ TEST_F(SoundFiles, RefusesWhatTheGameDoesNotPlayAndSaysWhy) {
         {"just below 8 kHz", wav_with([](WavSpec &s) { s.rate = 7999; }), "7999 Hz"},
         {"just above 192 kHz", wav_with([](WavSpec &s) { s.rate = 192001; }), "192001 Hz"},
         {"a header and nothing else", "RIFF, but nothing after it", ""},
-        {"text", "not a sound at all", "not a WAV, MP3, FLAC or Ogg sound file"},
-        {"empty", "", "not a WAV, MP3, FLAC or Ogg sound file"},
+        {"text", "not a sound at all", "not a WAV, MP3 or FLAC sound file"},
+        {"empty", "", "not a WAV, MP3 or FLAC sound file"},
         {"MIDI", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14), "not a WAV, MP3"},
         {"a WAV behind an MP3 tag", mp3_tag() + wav_with([](auto &) {}), "do not match"},
         {"an empty MP3 tag", std::string("ID3\x04\0\0\0\0\0\0", 10), ""},
@@ -119,15 +119,24 @@ TEST_F(SoundFiles, RefusesWhatTheGameDoesNotPlayAndSaysWhy) {
     }
 }
 
-TEST_F(SoundFiles, RefusesAnAiffMadeBySoxAlsoBehindAnMp3Tag) {
-    std::ifstream made(sox_tone(folder, "tone.aiff", 22050, 1, 0.1), std::ios::binary);
-    const std::string aiff{std::istreambuf_iterator<char>(made), {}};
-    EXPECT_THAT(refusal(aiff), HasSubstr("not a WAV, MP3, FLAC or Ogg"));
-    EXPECT_THAT(refusal(mp3_tag() + aiff), HasSubstr("do not match"));
+// libsndfile reads both, and looks for them behind an MP3 tag too: an AIFF file it finds there
+// is refused by the game, an Ogg file by libsndfile itself.
+TEST_F(SoundFiles, RefusesAiffAndOggMadeBySoxAlsoBehindAnMp3Tag) {
+    struct Case {
+        const char *name;
+        const char *reason_behind_a_tag;
+    };
+    for (const Case &c : {Case{"tone.aiff", "do not match"}, Case{"tone.ogg", "not supported"}}) {
+        SCOPED_TRACE(c.name);
+        std::ifstream made(sox_tone(folder, c.name, 22050, 1, 0.1), std::ios::binary);
+        const std::string sound{std::istreambuf_iterator<char>(made), {}};
+        EXPECT_THAT(refusal(sound), HasSubstr("not a WAV, MP3 or FLAC"));
+        EXPECT_THAT(refusal(mp3_tag() + sound), HasSubstr(c.reason_behind_a_tag));
+    }
 }
 
 TEST_F(SoundFiles, DecodesEachContainerTheGamePlays) {
-    for (const char *name : {"tone.wav", "tone.mp3", "tone.flac", "tone.ogg"}) {
+    for (const char *name : {"tone.wav", "tone.mp3", "tone.flac"}) {
         SCOPED_TRACE(name);
         SoundFile file(sox_tone(folder, name, 22050, 2, 0.5));
         ASSERT_TRUE(file.start_decoding()) << file.error();
