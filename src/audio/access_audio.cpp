@@ -67,13 +67,13 @@ ClipHandle AccessAudio::sound(const std::string &reference) {
     if (!path) {
         return nullptr;
     }
-    ClipHandle clip = mixer_.decode(*path);
-    if (clip) {
-        cache_.emplace(key, clip);
+    DecodedClip decoded = mixer_.decode(*path);
+    if (decoded.clip) {
+        cache_.emplace(key, decoded.clip);
     } else if (report_ && mixer_.is_open() && reported_.insert(*path).second) {
-        report_("Could not decode the sound " + *path + "; it stays silent");
+        report_(silent_sound_message(decoded.error));
     }
-    return clip;
+    return decoded.clip;
 }
 
 void AccessAudio::set_enabled(bool enabled, bool announce) {

@@ -67,7 +67,8 @@ public:
     bool enabled() const { return enabled_; }
 
     // The decoded clip for an audio reference, loaded once and cached; empty when it fails.
-    // A file that fails is tried again on the next request, and reported the first time.
+    // A file that fails is asked for again on the next request (the mixer decodes it again only
+    // once it has changed), and reported the first time.
     ClipHandle sound(const std::string &reference);
     // Switches accessibility audio, stopping the guides, and silencing the voice when off;
     // announces the new setting with "access-on" or "access-off" when asked.

@@ -19,11 +19,14 @@ void Beacon::play(const std::string &reference) {
         return;
     }
     ClipHandle &clip = sound_cache_[key];
+    std::string error;
     if (!clip) {
-        clip = mixer_.decode(*path);
+        DecodedClip decoded = mixer_.decode(*path);
+        clip = std::move(decoded.clip);
+        error = std::move(decoded.error);
     }
     if (!clip && report_ && reported_.insert(*path).second) {
-        report_("Could not decode the sound " + *path + "; it stays silent");
+        report_(silent_sound_message(error));
     }
     // The volume goes first: a loop started at full volume would be heard for a buffer.
     mixer_.set_volume(*beacon_channel_, VOLUME, VOLUME);

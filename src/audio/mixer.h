@@ -27,6 +27,17 @@ private:
 
 using ClipHandle = std::shared_ptr<const Clip>;
 
+// How decoding a clip went: the clip, or the reason there is none.
+struct DecodedClip {
+    ClipHandle clip;
+    std::string error; // empty when decoded; names the file otherwise
+};
+
+// The line that tells of a sound file that will not be heard, from its decoding error.
+inline std::string silent_sound_message(const std::string &error) {
+    return "Could not decode " + error + "; it stays silent";
+}
+
 // How starting the music stream went: started, or the mixer's reason why not.
 struct MusicStart {
     bool started = false;
@@ -43,8 +54,8 @@ public:
     // True when the audio output is open; when it is not, nothing ever sounds.
     virtual bool is_open() const = 0;
 
-    // Decodes an MP3 or WAV file into memory; empty on any failure.
-    virtual ClipHandle decode(const std::string &path) = 0;
+    // Decodes a sound file (MP3 or WAV) into memory; on any failure, no clip and the reason.
+    virtual DecodedClip decode(const std::string &path) = 0;
     // Plays a clip from its start on a channel, once or looping forever, replacing what played
     // there; the channel keeps its left/right volume. False when the clip could not start.
     virtual bool play(int channel, const ClipHandle &clip, bool loop) = 0;

@@ -1,16 +1,15 @@
 #include "audio/sdl_mixer.h"
 
+#include "audio/clip_samples.h"
+#include "audio/wav_stream.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
+#include <vector>
 
 namespace zanto {
 namespace {
@@ -21,53 +20,22 @@ constexpr int PLAY_CHANNEL_ONCE = 0;
 constexpr int PLAY_MUSIC_ONCE = 1;
 constexpr double FULL_PANNING = 255.0;
 
-// A clip decoded by SDL2_mixer; freeing it also halts any channel still playing it.
+// A clip's samples, decoded by the game and played by SDL2_mixer without a copy. Freeing the
+// chunk also halts any channel still playing it, so it goes before the samples do.
 class SdlClip final : public Clip {
 public:
-    SdlClip(std::string source, Mix_Chunk *chunk) : Clip(std::move(source)), chunk_(chunk) {}
+    SdlClip(std::string source, std::vector<std::uint8_t> samples)
+        : Clip(std::move(source)), samples_(std::move(samples)),
+          chunk_(Mix_QuickLoad_RAW(samples_.data(), Uint32(samples_.size()))) {}
     ~SdlClip() override { Mix_FreeChunk(chunk_); }
 
+    // Null when SDL2_mixer would not take the samples.
     Mix_Chunk *chunk() const { return chunk_; }
 
 private:
-    Mix_Chunk *chunk_; // owned decoded samples
+    std::vector<std::uint8_t> samples_; // 16-bit stereo at the output's rate
+    Mix_Chunk *chunk_;                  // SDL2_mixer's view of the samples
 };
-
-// Opens a sound file for SDL only when it is a regular file, without waiting for a writer: a
-// named pipe would block the frame loop forever and a device would never end. Null otherwise,
-// with SDL's error saying why.
-SDL_RWops *open_sound_file(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        SDL_SetError("%s: %s", path.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    struct stat status {};
-    FILE *stream = nullptr;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        stream = fdopen(fd, "rb");
-    if (stream == nullptr) {
-        close(fd);
-        SDL_SetError("%s is not a regular file", path.c_str());
-        return nullptr;
-    }
-    SDL_RWops *file = SDL_RWFromFP(stream, SDL_TRUE);
-    if (file == nullptr)
-        fclose(stream);
-    return file;
-}
-
-// SDL2_mixer converts a clip to the output's format inside the buffer it read the file into, and
-// keeps that buffer: a clip of 32-bit samples played as 16-bit ones leaves half of it unused for
-// as long as the clip is kept. Shrinking it to the samples gives that half back.
-void release_unused_samples(Mix_Chunk &chunk) {
-    if (chunk.allocated == 0 || chunk.alen == 0) {
-        return;
-    }
-    if (auto *samples = static_cast<Uint8 *>(SDL_realloc(chunk.abuf, chunk.alen))) {
-        chunk.abuf = samples;
-    }
-}
 
 Uint8 panning_level(double volume) {
     return static_cast<Uint8>(std::lround(std::clamp(volume, 0.0, 1.0) * FULL_PANNING));
@@ -116,23 +84,25 @@ void SdlMixer::apply_volume(int channel) {
     Mix_SetPanning(channel, panning_level(volume.left), panning_level(volume.right));
 }
 
-ClipHandle SdlMixer::decode(const std::string &path) {
+DecodedClip SdlMixer::decode(const std::string &path) {
     if (!open_) {
-        return nullptr;
+        return {nullptr, "the audio output is not open"};
     }
-    // The file is opened and closed here rather than by Mix_LoadWAV: SDL2_mixer 2.6 leaks the
-    // file handle when it does not recognise the format, and failed loads are retried often.
-    SDL_RWops *file = open_sound_file(path);
-    if (file == nullptr) {
-        return nullptr;
+    SoundFile file(path);
+    if (const std::string *known = failed_.reason(file)) {
+        return {nullptr, *known};
     }
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(file, 0);
-    SDL_RWclose(file);
-    if (chunk == nullptr) {
-        return nullptr;
+    ClipSamples samples =
+        file.start_decoding() ? decode_clip(file, FREQUENCY) : ClipSamples{{}, file.error()};
+    if (!samples.error.empty()) {
+        failed_.remember(file, samples.error);
+        return {nullptr, samples.error};
     }
-    release_unused_samples(*chunk);
-    return std::make_shared<SdlClip>(path, chunk);
+    auto clip = std::make_shared<SdlClip>(path, std::move(samples.bytes));
+    if (clip->chunk() == nullptr) {
+        return {nullptr, path + ": " + Mix_GetError()};
+    }
+    return {clip, ""};
 }
 
 bool SdlMixer::play(int channel, const ClipHandle &clip, bool loop) {
@@ -174,13 +144,18 @@ MusicStart SdlMixer::play_music(const std::string &path) {
         return {false, "the audio output is not open"};
     }
     release_music();
-    SDL_RWops *file = open_sound_file(path);
-    if (file == nullptr) {
-        return {false, SDL_GetError()};
+    auto file = std::make_unique<SoundFile>(path);
+    if (const std::string *known = failed_.reason(*file)) {
+        return {false, *known};
     }
-    music_ = Mix_LoadMUS_RW(file, 1); // the stream reads the file until the music is freed
+    if (!file->start_decoding()) {
+        failed_.remember(*file, file->error());
+        return {false, file->error()};
+    }
+    // The stream reads the file until the music is freed, and closes it then.
+    music_ = Mix_LoadMUS_RW(open_wav_stream(std::move(file)), 1);
     if (music_ == nullptr) {
-        return {false, Mix_GetError()};
+        return {false, path + ": " + Mix_GetError()};
     }
     if (Mix_PlayMusic(music_, PLAY_MUSIC_ONCE) != 0) {
         MusicStart failure{false, Mix_GetError()};

@@ -1,8 +1,12 @@
 // The real sound device, through SDL2_mixer: 44100 Hz stereo, eight channels and one music
-// stream. It keeps each channel's left/right volume and re-applies it whenever a clip starts,
-// because SDL2_mixer forgets a channel's panning when its clip ends or is replaced.
+// stream. Sound files are decoded by libsndfile after the checks of SoundFile; SDL2_mixer is
+// handed only samples, or a WAV stream whose header the game writes. A file that failed is not
+// decoded again until it changes. Each channel's left/right volume is kept and re-applied
+// whenever a clip starts, because SDL2_mixer forgets a channel's panning when its clip ends or
+// is replaced.
 #pragma once
 
+#include "audio/failed_sounds.h"
 #include "audio/mixer.h"
 
 #include <array>
@@ -32,7 +36,7 @@ public:
 
     bool is_open() const override { return open_; }
 
-    ClipHandle decode(const std::string &path) override;
+    DecodedClip decode(const std::string &path) override;
     bool play(int channel, const ClipHandle &clip, bool loop) override;
     void stop(int channel) override;
     bool is_playing(int channel) const override;
@@ -60,6 +64,7 @@ private:
     std::array<StereoVolume, CHANNEL_COUNT> volumes_; // what each channel was last set to
     _Mix_Music *music_ = nullptr;                     // the loaded music stream, if any
     bool music_paused_ = false;                       // pause_music held the stream
+    FailedSounds failed_;                             // files that would not decode
 };
 
 } // namespace zanto

@@ -90,6 +90,7 @@ SDL_Color unpack_color(Uint32 packed) {
 }
 
 template <typename... Paint> struct Painters : Paint... { using Paint::operator()...; };
+template <typename... Paint> Painters(Paint...) -> Painters<Paint...>;
 
 [[noreturn]] void fail(const std::string &what) {
     throw std::runtime_error(what + ": " + SDL_GetError());

@@ -15,7 +15,15 @@
 
 #include <libspeechd.h>
 
-#ifdef __SANITIZE_ADDRESS__
+// gcc says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, clang 14 by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZANTO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZANTO_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ZANTO_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -45,7 +53,7 @@ void block_broken_pipe_signal() {
 }
 
 SPDConnection *open_connection(std::string socket_path) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZANTO_LEAK_CHECKED
     // libspeechd leaks strings of its own whenever a connection attempt fails, as it does on
     // every machine without a daemon: the leak checker is not to blame the game for them.
     __lsan::ScopedDisabler library_leaks_overlooked;

@@ -3,7 +3,9 @@
 // wait only as long as the machine takes to mix, never for the sound's real duration.
 #include "audio/access_audio.h"
 #include "audio/sdl_mixer.h"
+#include "support/wav_bytes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -211,7 +213,7 @@ TEST_F(GuideToneOnDisk, IsLouderOnTheSideWhereTheSignalLies) {
 using ChannelVolume = DiskAudio;
 
 TEST_F(ChannelVolume, StaysWhenAClipIsReplacedOrHasEnded) {
-    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05));
+    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05)).clip;
     ASSERT_NE(blip, nullptr);
     mixer->set_volume(3, 1.0, 0.0);
 
@@ -230,7 +232,7 @@ TEST_F(ChannelVolume, StaysWhenAClipIsReplacedOrHasEnded) {
 }
 
 TEST_F(ChannelVolume, LoopsUntilStopped) {
-    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05));
+    const ClipHandle blip = mixer->decode(make_tone(folder, "blip.wav", 0.05)).clip;
     ASSERT_TRUE(mixer->play(6, blip, true));
     let_mix(0.2);
     EXPECT_TRUE(mixer->is_playing(6));
@@ -244,12 +246,12 @@ TEST_F(Decoding, ReadsMp3AndWavAndFailsQuietlyOnAnythingElse) {
     const std::string not_audio = folder.file("notes.txt");
     std::ofstream(not_audio) << "not a sound";
 
-    EXPECT_NE(mixer->decode(make_tone(folder, "tone.wav", 0.1)), nullptr);
-    const ClipHandle mp3 = mixer->decode(make_mp3_tone(folder, "tone.mp3", 0.1));
+    EXPECT_NE(mixer->decode(make_tone(folder, "tone.wav", 0.1)).clip, nullptr);
+    const ClipHandle mp3 = mixer->decode(make_mp3_tone(folder, "tone.mp3", 0.1)).clip;
     ASSERT_NE(mp3, nullptr);
     EXPECT_EQ(mp3->source(), folder.file("tone.mp3"));
-    EXPECT_EQ(mixer->decode(not_audio), nullptr);
-    EXPECT_EQ(mixer->decode(folder.file("absent.wav")), nullptr);
+    EXPECT_EQ(mixer->decode(not_audio).clip, nullptr);
+    EXPECT_EQ(mixer->decode(folder.file("absent.wav")).clip, nullptr);
 }
 
 // The shipped clips hold 32-bit float samples, which the mixer keeps as 16-bit ones in a
@@ -260,7 +262,8 @@ TEST_F(Decoding, FloatClipsPlayWholeAndAsLoudAsSixteenBitOnes) {
     for (const char *encoding : {"-e floating-point -b 32", "-e signed-integer -b 16"}) {
         SCOPED_TRACE(encoding);
         const ClipHandle clip =
-            mixer->decode(make_sox_tone(folder, "tone.wav", 0.3, std::string{"-c 2 "} + encoding));
+            mixer->decode(make_sox_tone(folder, "tone.wav", 0.3, std::string{"-c 2 "} + encoding))
+                .clip;
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(mixer->play(2, clip, false));
         ASSERT_TRUE(wait_for([&] { return !mixer->is_playing(2); }));
@@ -329,12 +332,100 @@ TEST_F(MusicStream, OnlyRegularFilesAreOpened) {
     std::filesystem::create_symlink("/dev/zero", endless);
     alarm(10);
     for (const std::string &path : {pipe, endless}) {
-        EXPECT_EQ(mixer->decode(path), nullptr) << path;
+        EXPECT_EQ(mixer->decode(path).clip, nullptr) << path;
         const MusicStart start = mixer->play_music(path);
         EXPECT_FALSE(start.started) << path;
         EXPECT_EQ(start.error, path + " is not a regular file");
     }
     alarm(0);
+}
+
+using HostileFiles = DiskAudio;
+
+// The WAV whose loop lies far beyond its samples is an ordinary sound to the game: its loop is
+// not followed, and its 4,000 bytes of silence play out. The one without channels is refused,
+// naming the file. Afterwards the mixer plays a good tone as before.
+TEST_F(HostileFiles, TheWavsThatCrashedTheMixerPlayOrAreRefused) {
+    const std::string loop = folder.file("loop.wav");
+    std::ofstream(loop, std::ios::binary) << testing::wav_with_loop_beyond_its_end();
+    const std::string no_channels = folder.file("no-channels.wav");
+    std::ofstream(no_channels, std::ios::binary) << testing::wav_without_channels();
+
+    const DecodedClip clip = mixer->decode(loop);
+    ASSERT_NE(clip.clip, nullptr) << clip.error;
+    ASSERT_TRUE(mixer->play(2, clip.clip, false));
+    ASSERT_TRUE(mixer->play_music(loop).started);
+    EXPECT_TRUE(wait_for([&] { return !mixer->music_playing() && !mixer->is_playing(2); }));
+
+    const DecodedClip refused = mixer->decode(no_channels);
+    EXPECT_EQ(refused.clip, nullptr);
+    EXPECT_THAT(refused.error, ::testing::StartsWith(no_channels + ": "));
+    const MusicStart start = mixer->play_music(no_channels);
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.error, refused.error);
+
+    ASSERT_TRUE(mixer->play_music(make_tone(folder, "tone.wav", 0.1)).started);
+    EXPECT_TRUE(wait_for([&] { return !mixer->music_playing(); }));
+    EXPECT_GT(close_and_measure().left, 0.0);
+}
+
+// Damaged files of every container: each is refused with a reason naming it, or plays what
+// could be decoded; none crashes, hangs or (in the sanitizer build) leaks.
+TEST_F(HostileFiles, DamagedFilesAreRefusedOrPlayWhatDecodes) {
+    std::vector<std::string> damaged;
+    for (const char *name : {"tone.flac", "tone.mp3", "tone.wav"}) {
+        std::ifstream whole(make_sox_tone(folder, name, 0.5), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(whole), {}};
+        for (const std::size_t keep : {std::size_t(60), bytes.size() / 3}) {
+            damaged.push_back(folder.file(std::to_string(keep) + "-" + name));
+            std::ofstream(damaged.back(), std::ios::binary) << bytes.substr(0, keep);
+        }
+        std::string scrambled = bytes;
+        for (std::size_t i = 64; i < scrambled.size(); i += 7) {
+            scrambled[i] = char(scrambled[i] * 31 + 5);
+        }
+        damaged.push_back(folder.file("scrambled-" + std::string(name)));
+        std::ofstream(damaged.back(), std::ios::binary) << scrambled;
+    }
+    for (const std::string &path : damaged) {
+        SCOPED_TRACE(path);
+        const DecodedClip clip = mixer->decode(path);
+        if (clip.clip == nullptr) {
+            EXPECT_THAT(clip.error, ::testing::StartsWith(path + ": "));
+        }
+        const MusicStart start = mixer->play_music(path);
+        if (!start.started) {
+            EXPECT_THAT(start.error, ::testing::StartsWith(path + ": "));
+        }
+        EXPECT_TRUE(wait_for([&] { return !mixer->music_playing(); }));
+    }
+}
+
+// A file rewritten in place with a good sound, its size and time of change kept, still counts
+// as the file that failed; once its time of change moves, it is decoded again.
+TEST_F(HostileFiles, AFileThatFailedIsNotDecodedAgainUntilItChanges) {
+    testing::WavSpec good;
+    testing::WavSpec bad = good;
+    bad.channels = 0;
+    for (const bool as_music : {false, true}) {
+        SCOPED_TRACE(as_music ? "music" : "clip");
+        const std::string path = folder.file(as_music ? "music.wav" : "clip.wav");
+        std::ofstream(path, std::ios::binary) << testing::wav_bytes(bad);
+        const auto decodes = [&] {
+            return as_music ? mixer->play_music(path).started : mixer->decode(path).clip != nullptr;
+        };
+        ASSERT_FALSE(decodes());
+
+        const auto changed = fs::last_write_time(path);
+        std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+            << testing::wav_bytes(good);
+        fs::last_write_time(path, changed);
+        EXPECT_FALSE(decodes()) << "the same stamp: the failure is remembered";
+
+        fs::last_write_time(path, changed + std::chrono::seconds(1));
+        EXPECT_TRUE(decodes());
+        mixer->stop_music();
+    }
 }
 
 TEST(WithoutAudioDevice, TheMixerStaysClosedAndSilent) {
@@ -344,7 +435,7 @@ TEST(WithoutAudioDevice, TheMixerStaysClosedAndSilent) {
     SdlMixer mixer;
 
     EXPECT_FALSE(mixer.is_open());
-    EXPECT_EQ(mixer.decode(tone), nullptr);
+    EXPECT_EQ(mixer.decode(tone).clip, nullptr);
     mixer.set_volume(2, 0.5, 0.5);
     EXPECT_FALSE(mixer.is_playing(2));
     const MusicStart start = mixer.play_music(tone);

@@ -110,12 +110,15 @@ public:
 
     bool is_open() const override { return open_; }
 
-    ClipHandle decode(const std::string &path) override {
-        if (!open_ || undecodable_.count(path) != 0) {
-            return nullptr;
+    DecodedClip decode(const std::string &path) override {
+        if (!open_) {
+            return {nullptr, "the audio output is not open"};
+        }
+        if (undecodable_.count(path) != 0) {
+            return {nullptr, path + ": made undecodable by the test"};
         }
         ++decodes_[path];
-        return std::make_shared<Clip>(path);
+        return {std::make_shared<Clip>(path), ""};
     }
 
     bool play(int number, const ClipHandle &clip, bool loop) override {

@@ -1,7 +1,9 @@
 // Checks the media that the build makes for the shipped story: every sound the program or the
-// story asks for resolves through the manifest to a file that SDL2_mixer decodes, loops join
+// story asks for resolves through the manifest to a file that the game decodes, loops join
 // without a click, and the backgrounds load and leave the kit's texts readable.
+#include "audio/clip_samples.h"
 #include "audio/name_clips.h"
+#include "audio/wav_stream.h"
 #include "engine/content.h"
 
 #include <SDL2/SDL.h>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,24 +100,23 @@ protected:
     MediaManifest manifest;
 };
 
-struct ChunkDeleter {
-    void operator()(Mix_Chunk *chunk) const { Mix_FreeChunk(chunk); }
-};
-using Chunk = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
-
-// Decodes a whole clip the way the game does, without leaving the file open on failure.
-Chunk decode_clip(const fs::path &file) {
-    SDL_RWops *stream = SDL_RWFromFile(file.c_str(), "rb");
-    if (stream == nullptr) {
-        return nullptr;
+// Decodes a whole clip the way the game does: checked, decoded by libsndfile and made stereo
+// at the output's rate.
+ClipSamples decode_whole(const fs::path &file) {
+    SoundFile sound(file);
+    if (!sound.start_decoding()) {
+        return {{}, sound.error()};
     }
-    Chunk chunk(Mix_LoadWAV_RW(stream, 0));
-    SDL_RWclose(stream);
-    return chunk;
+    return decode_clip(sound, 44100);
 }
 
+// Loads a file into SDL2_mixer's music stream the way the game does, as a WAV stream.
 bool streams(const fs::path &file) {
-    Mix_Music *music = Mix_LoadMUS(file.c_str());
+    auto sound = std::make_unique<SoundFile>(file);
+    if (!sound->start_decoding()) {
+        return false;
+    }
+    Mix_Music *music = Mix_LoadMUS_RW(open_wav_stream(std::move(sound)), 1);
     Mix_FreeMusic(music);
     return music != nullptr;
 }
@@ -123,7 +125,7 @@ TEST_F(ShippedMedia, EveryClipTheProgramPlaysResolvesAndDecodes) {
     std::vector<std::string> failures;
     for (const std::string &clip : program_clips()) {
         const fs::path file = existing_file(clip);
-        if (file.empty() || !decode_clip(file)) {
+        if (file.empty() || !decode_whole(file).error.empty()) {
             failures.push_back(clip);
         }
     }
@@ -135,8 +137,9 @@ TEST_F(ShippedMedia, EveryStoryTransmissionStreamsAndEveryBeaconDecodes) {
     for (const Signal &signal : data.signals) {
         const fs::path soundtrack = existing_file(signal.soundtrack);
         // A hijack's soundtrack is streamed; a normal signal's is its beacon, decoded whole.
-        const bool playable = signal.hijack ? !soundtrack.empty() && streams(soundtrack)
-                                            : !soundtrack.empty() && decode_clip(soundtrack);
+        const bool playable = signal.hijack
+                                  ? !soundtrack.empty() && streams(soundtrack)
+                                  : !soundtrack.empty() && decode_whole(soundtrack).error.empty();
         if (!playable) {
             failures.push_back(signal.soundtrack);
         }
@@ -167,9 +170,10 @@ struct Seam {
     int largest_inside = 0;
 };
 
-Seam measure_seam(const Mix_Chunk &chunk) {
-    const auto *samples = reinterpret_cast<const int16_t *>(chunk.abuf);
-    const size_t count = chunk.alen / sizeof(int16_t); // interleaved left, right
+Seam measure_seam(const std::vector<std::uint8_t> &clip) {
+    std::vector<int16_t> samples(clip.size() / sizeof(int16_t)); // interleaved left, right
+    std::memcpy(samples.data(), clip.data(), samples.size() * sizeof(int16_t));
+    const size_t count = samples.size();
     Seam seam;
     for (size_t i = 2; i < count; ++i) {
         seam.largest_inside = std::max(seam.largest_inside, std::abs(samples[i] - samples[i - 2]));
@@ -188,9 +192,9 @@ TEST_F(ShippedMedia, LoopsJoinWithoutAClick) {
         }
     }
     for (const std::string &loop : loops) {
-        Chunk chunk = decode_clip(existing_file(loop));
-        ASSERT_TRUE(chunk) << loop;
-        const Seam seam = measure_seam(*chunk);
+        const ClipSamples clip = decode_whole(existing_file(loop));
+        ASSERT_EQ(clip.error, "") << loop;
+        const Seam seam = measure_seam(clip.bytes);
         EXPECT_LE(seam.join, seam.largest_inside + 64) << loop;
     }
 }

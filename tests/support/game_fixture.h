@@ -3,6 +3,7 @@
 // test writes there, or the shipped story with its generated media.
 #pragma once
 
+#include "audio/sdl_mixer.h"
 #include "fakes/recording_mixer.h"
 #include "fakes/recording_speech.h"
 #include "game/zanto_game.h"
@@ -21,6 +22,8 @@ struct FixtureOptions {
     std::string story_json;     // when not empty, replaces the small story's game_data.json
     // Changes the scratch data root before the game starts, when given.
     std::function<void(const std::filesystem::path &root)> prepare_root = nullptr;
+    // SDL2_mixer on SDL's silent output instead of the recording mixer (mixer() is then unusable).
+    bool sdl_mixer = false;
 };
 
 class GameFixture {
@@ -36,11 +39,14 @@ public:
         if (options.prepare_root)
             options.prepare_root(dir_.path());
         const bool audio_open = options.audio_open;
+        const bool sdl_mixer = options.sdl_mixer;
         GameSetup setup;
         setup.root =
             options.shipped_story ? std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) : dir_.path();
         setup.save_file = dir_.path() / "savegame.json";
-        setup.open_mixer = [this, audio_open] {
+        setup.open_mixer = [this, audio_open, sdl_mixer]() -> std::unique_ptr<Mixer> {
+            if (sdl_mixer)
+                return std::make_unique<SdlMixer>();
             auto mixer = std::make_unique<RecordingMixer>(audio_open);
             mixer_ = mixer.get();
             return mixer;
