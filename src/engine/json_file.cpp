@@ -174,9 +174,11 @@ std::string system_fault() {
     return std::string("cannot be read (") + std::strerror(errno) + ")";
 }
 
-// Reads the whole file. It is opened without waiting for a writer (a named pipe would block
-// forever), and anything but a regular file is refused, so no pipe or device such as /dev/zero
-// is ever read; the size is checked before and while reading, as a file can grow meanwhile.
+} // namespace
+
+// The file is opened without waiting for a writer (a named pipe would block forever), and
+// anything but a regular file is refused, so no pipe or device such as /dev/zero is ever read;
+// the size is checked before and while reading, as a file can grow meanwhile.
 std::string read_regular_file(const std::filesystem::path &path, std::uintmax_t max_bytes) {
     const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
@@ -204,6 +206,8 @@ std::string read_regular_file(const std::filesystem::path &path, std::uintmax_t 
             fail_too_large(path, max_bytes);
     }
 }
+
+namespace {
 
 // Receives a value's JSON text as the printer writes it and stops the printer once the text
 // is longer than a message should quote.

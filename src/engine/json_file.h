@@ -30,6 +30,10 @@ Json parse_json_text(std::string_view text);
 Json read_json_object_file(const std::filesystem::path &path,
                            std::uintmax_t max_bytes = MAX_STORY_FILE_BYTES);
 
+// Reads a whole regular file of at most max_bytes, never waiting on a named pipe. Throws
+// ContentError naming the file and the fault.
+std::string read_regular_file(const std::filesystem::path &path, std::uintmax_t max_bytes);
+
 // A value as a message quotes it: its JSON text, cut to a short prefix ending in "..." when long.
 std::string json_excerpt(const Json &value);
 
