@@ -68,8 +68,8 @@ public:
     static constexpr double AMBIENT_VOLUME = 0.32;
     static constexpr double CHIRP_VOLUME = 0.55;
     // The gain of the guide tones, the ambient loop and the proximity noise while a voice clip
-    // speaks (about -12 dB): a name spoken over the guides stands well clear of them.
-    static constexpr double VOICE_DUCK_GAIN = 0.25;
+    // speaks (about -14 dB): a name spoken over the guides stands well clear of them.
+    static constexpr double VOICE_DUCK_GAIN = 0.2;
 
     // Takes channels 2 to 7 only if the mixer's output is open now; otherwise stays silent.
     AccessAudio(Mixer &mixer, Resolver resolver, Clock clock, Report report = {});
