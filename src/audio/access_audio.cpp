@@ -1,6 +1,6 @@
 #include "audio/access_audio.h"
 
-#include "audio/name_clips.h"
+#include "text/name_clips.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -11,11 +11,6 @@ namespace {
 
 constexpr bool ONCE = false;
 constexpr bool LOOPING = true;
-
-struct StereoVolume {
-    double left = 0.0;
-    double right = 0.0;
-};
 
 // A volume turned towards the side a signal lies on: the far side is attenuated by up to
 // `depth`, more the further the signal lies sideways (fully at `range`). A signal straight
@@ -104,7 +99,7 @@ void AccessAudio::speak(const std::vector<std::string> &references, bool replace
         return;
     }
     if (replace) {
-        stop_voice();
+        silence_voice();
     }
     for (const std::string &reference : references) {
         if (resolver_(reference)) {
@@ -115,12 +110,17 @@ void AccessAudio::speak(const std::vector<std::string> &references, bool replace
 }
 
 void AccessAudio::speak_name(const std::string &name, bool replace) {
-    if (const auto clip_key = find_name_clip(name)) {
-        speak({std::string(*clip_key)}, replace);
-    }
+    // A name without a recording interrupts nothing.
+    if (const auto clip_key = find_name_clip(name); clip_key && resolver_(*clip_key))
+        speak({*clip_key}, replace);
 }
 
 void AccessAudio::update_voice() {
+    start_next_voice_clip();
+    update_ducking();
+}
+
+void AccessAudio::start_next_voice_clip() {
     if (!enabled_ || !voice_ || mixer_.is_playing(*voice_) || voice_queue_.empty()) {
         return;
     }
@@ -133,12 +133,45 @@ void AccessAudio::update_voice() {
 }
 
 void AccessAudio::stop_voice() {
+    silence_voice();
+    update_ducking();
+}
+
+void AccessAudio::silence_voice() {
     voice_queue_.clear();
     stop(voice_);
 }
 
+bool AccessAudio::voice_speaking() const {
+    return voice_ && mixer_.is_playing(*voice_);
+}
+
 bool AccessAudio::voice_idle() const {
-    return voice_queue_.empty() && (!voice_ || !mixer_.is_playing(*voice_));
+    return voice_queue_.empty() && !voice_speaking();
+}
+
+// The loops that sound now follow the voice down as it starts and back up as it ends.
+void AccessAudio::update_ducking() {
+    if (ducked_ == voice_speaking())
+        return;
+    ducked_ = !ducked_;
+    for (const auto &channel : {horizontal_, vertical_, ambient_, proximity_}) {
+        if (channel && mixer_.is_playing(*channel))
+            apply_loop_volume(*channel);
+    }
+}
+
+void AccessAudio::set_loop_volume(const std::optional<int> &channel, StereoVolume volume) {
+    if (channel) {
+        loop_volumes_.at(static_cast<size_t>(*channel)) = volume;
+        apply_loop_volume(*channel);
+    }
+}
+
+void AccessAudio::apply_loop_volume(int channel) {
+    const StereoVolume volume = loop_volumes_.at(static_cast<size_t>(channel));
+    const double gain = ducked_ ? VOICE_DUCK_GAIN : 1.0;
+    mixer_.set_volume(channel, volume.left * gain, volume.right * gain);
 }
 
 void AccessAudio::_ensure_loop(const std::optional<int> &channel, const std::string &reference) {
@@ -147,12 +180,6 @@ void AccessAudio::_ensure_loop(const std::optional<int> &channel, const std::str
     }
     if (const ClipHandle clip = sound(reference)) {
         mixer_.play(*channel, clip, LOOPING);
-    }
-}
-
-void AccessAudio::set_volume(const std::optional<int> &channel, double left, double right) {
-    if (channel) {
-        mixer_.set_volume(*channel, left, right);
     }
 }
 
@@ -181,8 +208,8 @@ void AccessAudio::update_guides(Vec2 player, const std::vector<GuideNode> &nodes
 void AccessAudio::set_guide_volumes(double dx, double dy) {
     const StereoVolume horizontal = pan_towards(dx, guide_volume(dx), GUIDE_PAN_DEPTH, GUIDE_RANGE);
     const double vertical = guide_volume(dy);
-    set_volume(horizontal_, horizontal.left, horizontal.right);
-    set_volume(vertical_, vertical, vertical);
+    set_loop_volume(horizontal_, horizontal);
+    set_loop_volume(vertical_, {vertical, vertical});
 }
 
 // Chirps when an axis comes into line (each axis once per approach, judged against the lock
@@ -211,7 +238,7 @@ void AccessAudio::update_environment(Vec2 player, const std::vector<GuideNode> &
         stop_environment();
         return;
     }
-    set_volume(ambient_, AMBIENT_VOLUME, AMBIENT_VOLUME);
+    set_loop_volume(ambient_, {AMBIENT_VOLUME, AMBIENT_VOLUME});
     _ensure_loop(ambient_, "aether");
     if (nodes.empty()) {
         stop(proximity_);
@@ -223,7 +250,7 @@ void AccessAudio::update_environment(Vec2 player, const std::vector<GuideNode> &
     const double volume = std::pow(closeness, PROXIMITY_EXPONENT) * PROXIMITY_PEAK_VOLUME;
     const StereoVolume proximity =
         pan_towards(slot.x - player.x, volume, PROXIMITY_PAN_DEPTH, PROXIMITY_RANGE);
-    set_volume(proximity_, proximity.left, proximity.right);
+    set_loop_volume(proximity_, proximity);
     _ensure_loop(proximity_, "brown_noise");
 }
 

@@ -1,11 +1,13 @@
 // The game's accessibility sound: voice prompts spoken one after another, sound effects, the
 // F2 switch, the two positional guide tones with their lock-on chirp, and the Aether's ambient
-// loop and proximity noise. It owns mixer channels 2 to 7 and is driven once per frame.
+// loop and proximity noise. It owns mixer channels 2 to 7 and is driven once per frame. While a
+// voice clip speaks, the loops beneath it are turned down so the words stand out.
 #pragma once
 
 #include "audio/geometry.h"
 #include "audio/mixer.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,6 +23,12 @@ namespace zanto {
 struct GuideNode {
     std::int64_t path_id = 0;
     Point slot;
+};
+
+// A channel's left and right volume, 0.0 to 1.0.
+struct StereoVolume {
+    double left = 0.0;
+    double right = 0.0;
 };
 
 class AccessAudio {
@@ -59,6 +67,9 @@ public:
     static constexpr double PROXIMITY_PAN_DEPTH = 0.75;
     static constexpr double AMBIENT_VOLUME = 0.32;
     static constexpr double CHIRP_VOLUME = 0.55;
+    // The gain of the guide tones, the ambient loop and the proximity noise while a voice clip
+    // speaks (about -14 dB): a name spoken over the guides stands well clear of them.
+    static constexpr double VOICE_DUCK_GAIN = 0.2;
 
     // Takes channels 2 to 7 only if the mixer's output is open now; otherwise stays silent.
     AccessAudio(Mixer &mixer, Resolver resolver, Clock clock, Report report = {});
@@ -97,8 +108,13 @@ public:
 
 private:
     std::optional<int> take_channel(int channel) const;
+    void start_next_voice_clip();
+    void silence_voice();
+    bool voice_speaking() const;
+    void update_ducking();
+    void set_loop_volume(const std::optional<int> &channel, StereoVolume volume);
+    void apply_loop_volume(int channel);
     void _ensure_loop(const std::optional<int> &channel, const std::string &reference);
-    void set_volume(const std::optional<int> &channel, double left, double right);
     void stop(const std::optional<int> &channel);
     void set_guide_volumes(double dx, double dy);
     void update_lock(const GuideNode &nearest, double dx, double dy);
@@ -121,6 +137,8 @@ private:
     bool y_locked_ = false;                     // the guided signal was in line vertically
     std::optional<std::int64_t> locked_signal_; // the signal the lock state belongs to
     std::uint64_t last_lock_ms_ = 0;            // tick of the last chirp
+    std::array<StereoVolume, Mixer::CHANNEL_COUNT> loop_volumes_{}; // each loop's volume, unducked
+    bool ducked_ = false; // the loops are turned down beneath a speaking voice
 };
 
 } // namespace zanto

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -78,6 +79,12 @@ public:
     virtual bool music_playing() const = 0;
     // True while the music stream is held by pause_music and not yet resumed, ended or stopped.
     virtual bool music_paused() const = 0;
+    // The length of the loaded music stream in seconds; nothing when none is loaded or the
+    // decoder cannot tell.
+    virtual std::optional<double> music_duration() const = 0;
+    // How far the loaded music stream has played, in seconds from its start (it holds still
+    // while paused); nothing when none is loaded or the decoder cannot tell.
+    virtual std::optional<double> music_position() const = 0;
 };
 
 } // namespace zanto

@@ -193,6 +193,27 @@ bool SdlMixer::music_paused() const {
     return open_ && music_ != nullptr && music_paused_ && Mix_PlayingMusic();
 }
 
+namespace {
+
+// SDL_mixer answers a negative number when it cannot tell.
+std::optional<double> known_seconds(double seconds) {
+    return seconds >= 0.0 ? std::optional<double>(seconds) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> SdlMixer::music_duration() const {
+    if (!open_ || music_ == nullptr)
+        return std::nullopt;
+    return known_seconds(Mix_MusicDuration(music_));
+}
+
+std::optional<double> SdlMixer::music_position() const {
+    if (!open_ || music_ == nullptr)
+        return std::nullopt;
+    return known_seconds(Mix_GetMusicPosition(music_));
+}
+
 void SdlMixer::release_music() {
     Mix_HaltMusic();
     music_paused_ = false;

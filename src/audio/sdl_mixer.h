@@ -48,6 +48,8 @@ public:
     void stop_music() override;
     bool music_playing() const override;
     bool music_paused() const override;
+    std::optional<double> music_duration() const override;
+    std::optional<double> music_position() const override;
 
 private:
     struct StereoVolume {

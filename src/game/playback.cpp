@@ -1,17 +1,30 @@
 #include "game/playback.h"
 
 #include "canvas/canvas.h"
+#include "game/transcript.h"
 #include "game/zanto_game.h"
 #include "text/text.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace zanto {
 namespace {
 
 // A stream that has not played this long is never taken for an ended one.
 constexpr uint64_t PLAYBACK_GRACE_MS = 500;
+
+// Where the playback screen shows what is heard: the state and time above the caller's name,
+// and the caption in a dark panel beneath the rings, over their lower edge.
+constexpr SDL_Point STATE_LINE{512, 130};
+constexpr SDL_Point NAMES_LINE{512, 190};
+constexpr SDL_Rect CAPTION_PANEL{96, 394, 832, 124};
+constexpr int CAPTION_RADIUS = 8;
+constexpr int CAPTION_PADDING = 16;
+constexpr int SPEAKER_HEIGHT = 26;
+constexpr int CAPTION_LINE_GAP = 2;
 
 bool file_exists(const std::string &path) {
     std::error_code ignored;
@@ -64,9 +77,41 @@ bool end_hijack(ZantoGame &game) {
     return true;
 }
 
+// Seconds as "m:ss".
+std::string minutes_seconds(double seconds) {
+    const auto whole = static_cast<long long>(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+std::string caller(const ZantoGame &game) {
+    const Signal *signal = game.current_signal;
+    return non_empty_or(signal != nullptr ? signal->user_name : std::nullopt, "UNKNOWN");
+}
+
+// The caller and, in a conversation, whom they are connected to: "Luigi → Island Radio".
+// A hijack's broadcast has no destination until one is chosen on its switchboard.
+std::string connected_names(const ZantoGame &game) {
+    const Connection *selected = game.selected_connection();
+    if (game.playback_kind != PlaybackKind::connection || selected == nullptr)
+        return caller(game);
+    return caller(game) + " \u2192 " + non_empty_or(selected->name, "UNKNOWN");
+}
+
+// "0:12 / 1:05": the time played and the stream's length, as far as the mixer can tell.
+std::string time_played(const Mixer &mixer) {
+    const std::optional<double> position = mixer.music_position();
+    const std::optional<double> duration = mixer.music_duration();
+    if (!position)
+        return "";
+    return minutes_seconds(*position) + (duration ? " / " + minutes_seconds(*duration) : "");
+}
+
 class PlaybackScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival) override {
+        transcript_.reset();
         const bool hijack = game.playback_kind == PlaybackKind::hijack;
         const Connection *selected = game.selected_connection();
         if (game.current_signal == nullptr || (!hijack && selected == nullptr))
@@ -74,7 +119,8 @@ public:
         const std::string &reference =
             hijack ? start_hijack(game) : start_conversation(game, *selected);
         if (!play_music(game, reference))
-            finish_playback(game);
+            return finish_playback(game);
+        load_transcript(game);
     }
 
     void resume(ZantoGame &game) override { game.say({"playbackcontrols"}); }
@@ -109,31 +155,72 @@ public:
         const SDL_Color accent = hijack ? RED : CYAN;
         canvas.background(hijack ? "Zanto_UI_BG_red" : "Zanto_UI_BG_blue");
         canvas.draw_header(hijack ? "RADIO HIJACK" : "INTERCEPTED TRANSMISSION");
-        canvas.text(caller(game), {512, 190}, canvas.heading(), accent, true);
+        canvas.text(state_line(game), STATE_LINE, canvas.font(), CYAN, true);
+        canvas.text(connected_names(game), NAMES_LINE, canvas.heading(), accent, true);
         const double seconds = static_cast<double>(game.now()) / 1000.0;
         for (int ring = 0; ring < 5; ++ring) {
             const int swing = static_cast<int>(7.0 * std::sin(3.0 * seconds + ring));
             canvas.circle({512, 325}, 34 + 25 * ring + swing, accent, 2);
         }
-        canvas.text(game.playback_paused ? "PAUSED" : "PLAYING", {512, 470}, canvas.font(), CYAN,
-                    true);
+        if (const CaptionLine *line = heard_line(game))
+            draw_caption(*line, accent, canvas);
         canvas.text("SPACE pause   \u2022   R replay   \u2022   S skip", {512, 535}, canvas.small(),
                     PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {
         const bool hijack = game.playback_kind == PlaybackKind::hijack;
-        return std::string(hijack ? "Radio hijack by " : "Transmission from ") + caller(game) +
-               ", " + (game.playback_paused ? "paused." : "playing.");
+        const std::string time = time_played(game.mixer());
+        return std::string(hijack ? "Radio hijack by " : "Transmission from ") +
+               connected_names(game) + ", " + (game.playback_paused ? "paused" : "playing") +
+               (time.empty() ? "" : ", " + time) + ".";
     }
 
     const char *help_clip() const override { return "playbackhelp"; }
 
 private:
-    static std::string caller(const ZantoGame &game) {
-        const Signal *signal = game.current_signal;
-        return non_empty_or(signal != nullptr ? signal->user_name : std::nullopt, "UNKNOWN");
+    // The transcript beside the stream's sound file, if there is one that can be read; a file
+    // that cannot is told of once and the transmission plays without captions.
+    void load_transcript(ZantoGame &game) {
+        const std::optional<std::string> sound = game.audio_path(game.playback_ref);
+        if (!sound)
+            return;
+        TranscriptRead read = read_transcript(transcript_path(*sound));
+        transcript_ = std::move(read.transcript);
+        if (!transcript_ && reported_.insert(*sound).second)
+            game.report("No captions for " + game.playback_ref + ": " + read.fault);
     }
+
+    // The line heard at the stream's position, which holds still while it is paused and starts
+    // from the beginning again on R.
+    const CaptionLine *heard_line(const ZantoGame &game) const {
+        const std::optional<double> position = game.mixer().music_position();
+        if (!transcript_ || !position)
+            return nullptr;
+        return caption_at(*transcript_, static_cast<int64_t>(*position * 1000.0));
+    }
+
+    static std::string state_line(const ZantoGame &game) {
+        const std::string time = time_played(game.mixer());
+        return std::string(game.playback_paused ? "PAUSED" : "PLAYING") +
+               (time.empty() ? "" : "   \u2022   " + time);
+    }
+
+    static void draw_caption(const CaptionLine &line, SDL_Color accent, Canvas &canvas) {
+        canvas.rounded_box(CAPTION_PANEL, CAPTION_RADIUS, STATUS_FILL);
+        const int left = CAPTION_PANEL.x + CAPTION_PADDING;
+        const int width = CAPTION_PANEL.w - 2 * CAPTION_PADDING;
+        int top = CAPTION_PANEL.y + CAPTION_PADDING / 2;
+        if (!line.speaker.empty()) {
+            canvas.text(line.speaker, {left, top}, canvas.small(), accent);
+            top += SPEAKER_HEIGHT;
+        }
+        canvas.wrapped(line.text, {left, top, width, CAPTION_PANEL.h}, canvas.font(), PALE,
+                       CAPTION_LINE_GAP);
+    }
+
+    std::optional<Transcript> transcript_; // the lines of the stream playing, when it has them
+    std::set<std::string> reported_;       // sound files whose transcript was told missing
 };
 
 } // namespace

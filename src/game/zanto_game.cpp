@@ -1,12 +1,12 @@
 #include "game/zanto_game.h"
 
-#include "audio/name_clips.h"
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
 #include "files/save_file.h"
 #include "game/data_places.h"
 #include "game/menu.h"
 #include "speech/speech_dispatcher.h"
+#include "text/name_clips.h"
 
 #include <SDL2/SDL_ttf.h>
 

@@ -140,6 +140,11 @@ public:
     void say_again();
     // The sound file of an audio reference, through the media manifest.
     std::optional<std::string> audio_path(const std::string &reference) const;
+    // Tells of a media file the game goes on without, through the setup's report.
+    void report(const std::string &fault) const {
+        if (setup_.report)
+            setup_.report(fault);
+    }
     // Writes the story to the save file; a failure shows in the status line and play goes on.
     void save();
     // Whether the save file was there when last looked for, and looks again.

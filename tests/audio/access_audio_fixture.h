@@ -17,10 +17,10 @@ namespace zanto::testing {
 
 class AccessAudioTest : public ::testing::Test {
 protected:
-    // Every clip the tests use has a manifest entry, except those named "missing...".
+    // Every clip the tests use has a manifest entry, except those whose key holds "missing".
     static std::optional<std::string> resolve(const std::string &reference) {
         const std::string key = lower_ascii(reference);
-        if (key.rfind("missing", 0) == 0) {
+        if (key.find("missing") != std::string::npos) {
             return std::nullopt;
         }
         return "/audio/" + key + ".mp3";

@@ -309,5 +309,66 @@ TEST_F(AccessAudioTest, StopEnvironmentLeavesTheGuidesAlone) {
         ElementsAre(true, true, false, false));
 }
 
+// The receiver 140 px right of a signal: the loops' volumes when nothing is spoken.
+class VoiceOverTheField : public AccessAudioTest {
+protected:
+    static constexpr int VOICE = AccessAudio::VOICE_CHANNEL;
+    static constexpr double DUCK = AccessAudio::VOICE_DUCK_GAIN;
+    const std::vector<GuideNode> nodes{signal_at(1, -140, 0)};
+
+    void frame() {
+        access.update_guides(CENTRE, nodes, true);
+        access.update_environment(CENTRE, nodes, true);
+        access.update_voice();
+    }
+
+    void expect_loops(double gain) {
+        expect_volume(mixer, HORIZONTAL, {0.275 * gain, 0.165 * gain});
+        expect_volume(mixer, VERTICAL, {0.55 * gain, 0.55 * gain});
+        expect_volume(mixer, AMBIENT, {0.32 * gain, 0.32 * gain});
+        expect_volume(mixer, PROXIMITY, {LEFT_140.left * gain, LEFT_140.right * gain});
+    }
+};
+
+TEST_F(VoiceOverTheField, TurnsTheLoopsDownWhileAClipSpeaksAndBackUpWhenItEnds) {
+    frame();
+    expect_loops(1.0);
+
+    access.speak({"amy", "yes"});
+    expect_loops(DUCK);
+    expect_volume(mixer, VOICE, {1.0, 1.0});
+    frame();
+    expect_loops(DUCK);
+
+    mixer.finish(VOICE);
+    frame();
+    expect_loops(DUCK); // the next clip of the sequence follows at once
+    EXPECT_THAT(mixer.keys(VOICE), ElementsAre("amy", "yes"));
+
+    mixer.finish(VOICE);
+    frame();
+    expect_loops(1.0);
+}
+
+TEST_F(VoiceOverTheField, StoppingTheVoiceOrSwitchingItOffBringsTheLoopsBack) {
+    frame();
+    access.speak({"amy"});
+    access.stop_voice();
+    expect_loops(1.0);
+
+    access.speak({"amy"});
+    access.set_enabled(false, /*announce=*/false);
+    expect_volume(mixer, AMBIENT, {0.32, 0.32});
+    expect_volume(mixer, PROXIMITY, {LEFT_140.left, LEFT_140.right});
+}
+
+TEST_F(VoiceOverTheField, AClipThatDoesNotLoadLeavesTheLoopsAlone) {
+    frame();
+    mixer.fail_decoding(path_of("amy"));
+    access.speak({"amy"});
+    frame();
+    expect_loops(1.0);
+}
+
 } // namespace
 } // namespace zanto::testing

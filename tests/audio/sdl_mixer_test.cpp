@@ -3,6 +3,7 @@
 // wait only as long as the machine takes to mix, never for the sound's real duration.
 #include "audio/access_audio.h"
 #include "audio/sdl_mixer.h"
+#include "engine/content.h"
 #include "support/wav_bytes.h"
 
 #include <gmock/gmock.h>
@@ -208,6 +209,97 @@ TEST_F(GuideToneOnDisk, IsLouderOnTheSideWhereTheSignalLies) {
 
         mixer.emplace();
     }
+}
+
+// Root mean square of both sides of the recorded output between two times.
+double recorded_level(const std::string &raw_file, double from, double to) {
+    std::ifstream file(raw_file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    const auto *samples = reinterpret_cast<const std::int16_t *>(bytes.data());
+    const auto first = static_cast<std::size_t>(from * BYTES_PER_SECOND / 2);
+    const auto last = std::min(static_cast<std::size_t>(to * BYTES_PER_SECOND / 2),
+                               bytes.size() / sizeof(std::int16_t));
+    double sum = 0.0;
+    for (std::size_t i = first; i < last; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(std::max<std::size_t>(1, last - first)));
+}
+
+double decibels(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
+
+// The length of a WAV file's sound.
+double wav_seconds(const std::string &file) {
+    SDL_AudioSpec spec{};
+    Uint8 *buffer = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(file.c_str(), &spec, &buffer, &length) == nullptr)
+        return 0.0;
+    SDL_FreeWAV(buffer);
+    const double frame_bytes = spec.channels * SDL_AUDIO_BITSIZE(spec.format) / 8.0;
+    return length / frame_bytes / spec.freq;
+}
+
+// The audio device the mixer plays through.
+SDL_AudioDeviceID output_device() {
+    constexpr SDL_AudioDeviceID MAX_DEVICE_ID = 16;
+    for (SDL_AudioDeviceID id = 1; id <= MAX_DEVICE_ID; ++id) {
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+            return id;
+    }
+    return 0;
+}
+
+using VoiceOverTheFieldOnDisk = DiskAudio;
+
+// The shipped clips with the receiver on a signal: the guides, the ambient loop and the
+// proximity noise at their loudest, then a name spoken over them. The name's own level is what
+// the mix gains while it speaks; it must stand 10 dB above the loops it is heard over.
+TEST_F(VoiceOverTheFieldOnDisk, ANameStandsTenDecibelsAboveTheGuides) {
+    const fs::path root = ZANTO_SOURCE_DATA_ROOT;
+    const MediaManifest manifest = load_media_manifest(root / "data" / "media_manifest.json");
+    const auto resolve = [&](const std::string &reference) -> std::optional<std::string> {
+        const auto file = resolve_audio(manifest, root, reference);
+        return file ? std::optional(file->string()) : std::nullopt;
+    };
+    std::uint64_t now_ms = 0;
+    AccessAudio access(*mixer, resolve, [&] { return now_ms; });
+    const std::vector<GuideNode> on_signal{{1, {512, 288}}};
+    const auto frame = [&] {
+        access.update_guides({512, 288}, on_signal, true);
+        access.update_environment({512, 288}, on_signal, true);
+        access.update_voice();
+        now_ms += 16;
+    };
+    const auto seconds_written = [&] { return double(written_bytes()) / BYTES_PER_SECOND; };
+
+    frame();
+    let_mix(1.0);
+    // The output waits while the name starts, so the file's length marks where it begins.
+    SDL_LockAudioDevice(output_device());
+    const double spoken_from = seconds_written();
+    access.speak({"luigi"});
+    SDL_UnlockAudioDevice(output_device());
+    const double loops_until = spoken_from;
+    const double spoken_until = spoken_from + wav_seconds(*resolve("luigi"));
+    while (seconds_written() < spoken_until + 0.5) {
+        frame();
+        let_mix(0.05);
+    }
+    mixer.reset();
+
+    const double loops = recorded_level(output, loops_until - 0.6, loops_until - 0.1);
+    const double ducked = loops * AccessAudio::VOICE_DUCK_GAIN;
+    const double mix = recorded_level(output, spoken_from + 0.05, spoken_until - 0.1);
+    ASSERT_GT(mix, ducked);
+    const double voice = std::sqrt(mix * mix - ducked * ducked);
+    RecordProperty("voice_over_ducked_loops_db", std::to_string(decibels(voice / ducked)));
+    RecordProperty("voice_over_full_loops_db", std::to_string(decibels(voice / loops)));
+    std::printf("loops %.0f rms, voice %.0f rms: %.1f dB over the ducked loops, %.1f dB over the "
+                "loops at full volume\n",
+                loops, voice, decibels(voice / ducked), decibels(voice / loops));
+    EXPECT_GE(decibels(voice / ducked), 10.0);
 }
 
 using ChannelVolume = DiskAudio;

@@ -1,7 +1,7 @@
 #include "access_audio_fixture.h"
 #include "engine/content.h"
 
-#include "audio/name_clips.h"
+#include "text/name_clips.h"
 
 #include <gmock/gmock.h>
 
@@ -168,24 +168,26 @@ TEST_F(ClipCache, ACachedClipIsUsedAgainWithoutDecoding) {
 struct NameCase {
     const char *label;
     const char *display_name;
-    std::optional<std::string_view> clip_key;
+    std::optional<std::string> clip_key;
 
     friend void PrintTo(const NameCase &test_case, std::ostream *out) { *out << test_case.label; }
 };
 
 class SpokenNames : public AccessAudioTest, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(SpokenNames, AreFoundAfterTrimmingAndLowerCasingOnly) {
+// A name the built-in table knows speaks its clip; any other is looked for under the story's
+// own key, and speaks only when the manifest has that clip.
+TEST_P(SpokenNames, AreFoundInTheTableElseUnderTheStorysOwnKey) {
     const NameCase &name = GetParam();
     EXPECT_EQ(find_name_clip(name.display_name), name.clip_key);
 
     access.speak({"mainmenu"});
     access.speak_name(name.display_name);
-    if (name.clip_key) {
-        EXPECT_THAT(mixer.keys(VOICE), ElementsAre("mainmenu", std::string(*name.clip_key)));
+    if (name.clip_key && resolve(*name.clip_key)) {
+        EXPECT_THAT(mixer.keys(VOICE), ElementsAre("mainmenu", *name.clip_key));
     } else {
         EXPECT_THAT(mixer.keys(VOICE), ElementsAre("mainmenu"));
-        EXPECT_TRUE(mixer.channel(VOICE).playing()) << "an unknown name interrupts nothing";
+        EXPECT_TRUE(mixer.channel(VOICE).playing()) << "a name without a clip interrupts nothing";
     }
 }
 
@@ -194,13 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"Capitalised", "Amy", "amy"},
                       NameCase{"AllCapitals", "AMY'S PHONE", "amysphone"},
                       NameCase{"BlanksAtBothEnds", " amy's phone\t", "amysphone"},
-                      NameCase{"WithoutApostrophe", "amys phone", {}},
+                      NameCase{"WithoutApostrophe", "amys phone", "name-amys-phone"},
                       NameCase{"MisspeltClipKey", "Radio Broadcast", "radio-braodcast"},
                       NameCase{"Parentheses", "Percy (Past)", "percy-p"},
                       NameCase{"Year", "1955", "y1955"},
-                      NameCase{"DoubleInnerSpace", "james  frost", {}},
+                      NameCase{"DoubleInnerSpace", "james  frost", "name-james-frost"},
                       NameCase{"FullName", "the device", "device"},
-                      NameCase{"ClipKeyIsNotAName", "device", {}}, NameCase{"Empty", "", {}}),
+                      NameCase{"ClipKeyIsNotAName", "device", "name-device"},
+                      NameCase{"StoryName", " Mara\tLee ", "name-mara-lee"},
+                      NameCase{"StoryNameWithoutClip", "Missing Person", "name-missing-person"},
+                      NameCase{"Empty", "", {}}, NameCase{"Blank", " \t ", {}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(NameClipTable, HoldsEveryEntryOnceInItsFixedOrder) {
@@ -211,7 +216,7 @@ TEST(NameClipTable, HoldsEveryEntryOnceInItsFixedOrder) {
     std::set<std::string_view> names;
     for (const auto &[name, clip] : NAME_CLIPS) {
         EXPECT_TRUE(names.insert(name).second) << name;
-        EXPECT_EQ(find_name_clip(name), clip);
+        EXPECT_EQ(find_name_clip(name), std::string(clip));
     }
 }
 

@@ -93,6 +93,10 @@ public:
         music_path_.reset();
         music_paused_ = false;
     }
+    // The length every music file reports from now on; unknown until set.
+    void set_music_duration(std::optional<double> seconds) { music_duration_ = seconds; }
+    // The loaded music has played this far (it starts again from 0 at every play_music).
+    void set_music_position(double seconds) { music_position_ = seconds; }
     // The next play_music fails with this mixer error.
     void fail_next_music(std::string error) { music_error_ = std::move(error); }
     // Forgets the recorded history (plays, stops, volumes, calls); what sounds now stays.
@@ -162,6 +166,7 @@ public:
         }
         music_path_ = path;
         music_paused_ = false;
+        music_position_ = 0.0;
         music_plays_.push_back(path);
         log("music play " + path);
         return {true, ""};
@@ -186,6 +191,12 @@ public:
 
     bool music_playing() const override { return music_path_.has_value() && !music_paused_; }
     bool music_paused() const override { return music_path_.has_value() && music_paused_; }
+    std::optional<double> music_duration() const override {
+        return music_path_ ? music_duration_ : std::nullopt;
+    }
+    std::optional<double> music_position() const override {
+        return music_path_ ? std::optional<double>(music_position_) : std::nullopt;
+    }
 
 private:
     static std::size_t index(int number) { return static_cast<std::size_t>(number); }
@@ -200,6 +211,8 @@ private:
     bool music_paused_ = false;                   // the music is held
     std::vector<std::string> music_plays_;        // every music start
     std::optional<std::string> music_error_;      // the next music start fails with this
+    std::optional<double> music_duration_;        // what every music file says its length is
+    double music_position_ = 0.0;                 // how far the loaded music has played
 };
 
 } // namespace zanto::fakes

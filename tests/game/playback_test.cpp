@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace zanto {
@@ -17,7 +18,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::FixtureOptions;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing::Picture;
 using testing::StoryPlayer;
 
 // Amy's one connection, Jen, brings a note, an achievement, trust and the bit that queues
@@ -411,6 +414,100 @@ TEST(BlockedScreen, IsADeadEndThatOnlyEscapeLeavesForTheMenu) {
     EXPECT_EQ(game.playback_kind, PlaybackKind::hijack);
     play.end_stream();
     EXPECT_EQ(game.state(), ScreenState::blocked);
+}
+
+// Amy's call to Jen with a transcript beside its sound: two lines with a pause between them.
+constexpr const char *STATION_CALL_CAPTIONS = "WEBVTT\n\n"
+                                              "00:00.500 --> 00:02.000\n<v Amy>Jen, it's Amy.\n\n"
+                                              "00:03.000 --> 00:05.000\n<v Jen>Fog again?\n";
+
+class Captions : public ::testing::Test {
+protected:
+    explicit Captions(std::string transcript = STATION_CALL_CAPTIONS)
+        : play(FixtureOptions{.story_json = conversation_story_without_hijack("station-call"),
+                              .prepare_root = [transcript](const std::filesystem::path &root) {
+                                  if (!transcript.empty())
+                                      std::ofstream(root / "assets/audio/station-call.vtt")
+                                          << transcript;
+                              }}) {}
+
+    void SetUp() override {
+        play.new_game();
+        play.open_switchboard("Amy");
+        play.connect("Jen");
+        play.fixture.mixer().set_music_duration(65.4);
+    }
+
+    // The left of the caption panel, where the rings never reach, drawn with the stream at a
+    // position.
+    Picture caption_at(double seconds) {
+        play.fixture.mixer().set_music_position(seconds);
+        game.draw();
+        const Picture canvas = testing::picture(*game.canvas);
+        const auto pitch = static_cast<size_t>(game.canvas->surface()->pitch);
+        const size_t bytes_per_pixel = pitch / 1024;
+        Picture area;
+        for (size_t y = CAPTION_TOP; y < CAPTION_BOTTOM; ++y) {
+            const auto row = canvas.begin() + static_cast<std::ptrdiff_t>(y * pitch);
+            area.insert(area.end(),
+                        row + static_cast<std::ptrdiff_t>(CAPTION_LEFT * bytes_per_pixel),
+                        row + static_cast<std::ptrdiff_t>(CAPTION_RIGHT * bytes_per_pixel));
+        }
+        return area;
+    }
+
+    StoryPlayer play;
+    ZantoGame &game = play.game();
+
+private:
+    static constexpr size_t CAPTION_TOP = 390, CAPTION_BOTTOM = 525;
+    static constexpr size_t CAPTION_LEFT = 90, CAPTION_RIGHT = 360; // left of the rings
+};
+
+TEST_F(Captions, FollowTheStreamLineByLine) {
+    const Picture before = caption_at(0.2);
+    const Picture amy = caption_at(0.6);
+    EXPECT_EQ(caption_at(1.9), amy) << "one line stays while it is heard";
+    const Picture pause = caption_at(2.5);
+    const Picture jen = caption_at(3.0);
+    EXPECT_NE(amy, before);
+    EXPECT_NE(jen, amy);
+    EXPECT_EQ(pause, before) << "between lines no caption shows";
+    EXPECT_EQ(caption_at(5.0), before);
+}
+
+TEST_F(Captions, HoldStillWithTheStreamAndStartAgainWithIt) {
+    const Picture jen = caption_at(3.5);
+    play.fixture.press(SDLK_SPACE);
+    play.fixture.advance(10'000);
+    EXPECT_EQ(caption_at(3.5), jen) << "the game's clock moving on changes nothing";
+    play.fixture.press(SDLK_r);
+    EXPECT_EQ(play.fixture.mixer().music_position(), 0.0);
+    EXPECT_EQ(caption_at(0.6), caption_at(0.6));
+    EXPECT_NE(caption_at(0.6), jen) << "R starts the lines again from Amy's";
+}
+
+TEST_F(Captions, ComeWithWhoIsConnectedAndTheTimePlayed) {
+    play.fixture.mixer().set_music_position(12.9);
+    EXPECT_EQ(game.describe(), "Transmission from Amy \u2192 Jen, playing, 0:12 / 1:05.");
+    play.fixture.press(SDLK_SPACE);
+    EXPECT_EQ(game.describe(), "Transmission from Amy \u2192 Jen, paused, 0:12 / 1:05.");
+    EXPECT_THAT(play.fixture.reports(), IsEmpty());
+}
+
+class UnusableCaptions : public Captions {
+protected:
+    UnusableCaptions() : Captions("") {}
+};
+
+// A conversation without a transcript plays as before: no panel, nothing said to the player,
+// one report for the developer however often it is played.
+TEST_F(UnusableCaptions, ShowNoneAndAreReportedOnce) {
+    EXPECT_EQ(caption_at(0.6), caption_at(0.2));
+    play.fixture.press(SDLK_r);
+    EXPECT_TRUE(game.status.empty());
+    ASSERT_EQ(play.fixture.reports().size(), 1u);
+    EXPECT_THAT(play.fixture.reports()[0], HasSubstr("station-call.vtt"));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Checks the media that the build makes for the shipped story: every sound the program or the
 // story asks for resolves through the manifest to a file that the game decodes, loops join
-// without a click, and the backgrounds load and leave the kit's texts readable.
+// without a click, every transmission has a transcript that fits its stream, every name in the
+// story is spoken, and the backgrounds load and leave the kit's texts readable.
 #include "audio/clip_samples.h"
 #include "audio/name_clips.h"
 #include "audio/wav_stream.h"
 #include "engine/content.h"
+#include "game/transcript.h"
+#include "text/name_clips.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -54,6 +57,7 @@ const std::vector<std::string> FIXED_CLIPS = {"mainmenu",
                                               "bleep1",
                                               "access-on",
                                               "access-off",
+                                              "failure",
                                               "lockon",
                                               "horizlock",
                                               "vertical",
@@ -151,6 +155,48 @@ TEST_F(ShippedMedia, EveryStoryTransmissionStreamsAndEveryBeaconDecodes) {
         }
     }
     EXPECT_TRUE(failures.empty()) << "not playable: " << ::testing::PrintToString(failures);
+}
+
+// Each line's voice starts after the one before, and the last ends before the stream does.
+TEST_F(ShippedMedia, EveryTransmissionHasATranscriptThatFitsItsStream) {
+    std::vector<std::string> references;
+    for (const Signal &signal : data.signals) {
+        if (signal.hijack)
+            references.push_back(signal.soundtrack);
+        for (const Connection &connection : signal.connections)
+            references.push_back(connection.sound);
+    }
+    for (const std::string &reference : references) {
+        SCOPED_TRACE(reference);
+        const fs::path sound = existing_file(reference);
+        const TranscriptRead read = read_transcript(transcript_path(sound));
+        ASSERT_TRUE(read.transcript) << read.fault;
+        const Transcript &lines = *read.transcript;
+        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+            return a.end_ms <= b.start_ms && a.start_ms < b.start_ms;
+        }));
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const auto &line) { return line.speaker.empty(); }));
+        Mix_Music *music = Mix_LoadMUS(sound.c_str());
+        ASSERT_NE(music, nullptr);
+        EXPECT_LE(static_cast<double>(lines.back().end_ms) / 1000.0, Mix_MusicDuration(music));
+        Mix_FreeMusic(music);
+    }
+}
+
+TEST_F(ShippedMedia, EveryCallerAndDestinationIsSpoken) {
+    std::vector<std::string> silent;
+    auto check = [&](const std::optional<std::string> &name) {
+        const auto clip = find_name_clip(name.value_or(""));
+        if (!clip || existing_file(*clip).empty())
+            silent.push_back(name.value_or("(none)"));
+    };
+    for (const Signal &signal : data.signals) {
+        check(signal.user_name);
+        for (const Connection &connection : signal.connections)
+            check(connection.name);
+    }
+    EXPECT_TRUE(silent.empty()) << "no clip: " << ::testing::PrintToString(silent);
 }
 
 TEST_F(ShippedMedia, ClipsComeAsBothMp3AndWav) {

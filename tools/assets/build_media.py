@@ -2,8 +2,11 @@
 """Builds every sound the game plays, and the media manifest that names them.
 
 Reads the text tables beside this script (voice_clips.tsv, cast.tsv, effects.tsv, beacons.tsv,
-transmissions.txt) and the note texts of zanto_port/data/game_data.json, and writes
-zanto_port/assets/audio/ and zanto_port/data/media_manifest.json with espeak-ng and sox.
+transmissions.txt) and the note texts and names of zanto_port/data/game_data.json, and writes
+zanto_port/assets/audio/ and zanto_port/data/media_manifest.json with espeak-ng and sox. Each
+transmission gets its transcript beside it (same name, ".vtt"), timed from the pieces it is
+built of. A caller or destination whose name has no clip in the game's spoken-name table
+(src/text/name_clips.h) gets one under the key "name-" + its name, lower case, blanks as dashes.
 
 Each sound has a recipe; a sound is rebuilt only when its recipe (or this script) changed or its
 file is missing, so a build with nothing to do takes a moment. Several builds of the same tree
@@ -30,6 +33,10 @@ RATE = "44100"
 PROMPT_VOICE = ("en-us+f2", "50", "165")
 NARRATOR_VOICE = ("en-gb-x-rp+m3", "45", "150")
 STAMPS_FILE = ".media-stamps.json"
+NAME_TABLE = TABLES.parent.parent / "src" / "text" / "name_clips.h"
+# The silence that make_transmission puts before the first piece, and radio_line around a line.
+TRANSMISSION_LEAD_IN = 0.4
+LINE_PADDING = (0.12, 0.28)
 
 # How each year sounds through the receiver: band limits, drive, and the static underneath.
 ERA_COLOUR = {
@@ -57,6 +64,12 @@ class Recipe:
     kind: str          # prompt, note, effect, loop, noise-loop, beacon, transmission
     spec: dict = field(default_factory=dict)
 
+    def outputs(self):
+        """The files this recipe makes: its sound, and a transmission's transcript."""
+        if self.kind == "transmission":
+            return [self.file, transcript_name(self.file)]
+        return [self.file]
+
     def digest(self, script_digest):
         text = json.dumps([self.kind, self.file, self.spec, script_digest], sort_keys=True)
         return hashlib.sha256(text.encode()).hexdigest()
@@ -77,8 +90,8 @@ def read_table(name, columns):
 
 
 def read_cast():
-    return {speaker: {"voice": voice, "pitch": pitch, "speed": speed, "era": era}
-            for speaker, voice, pitch, speed, era in read_table("cast.tsv", 5)}
+    return {speaker: {"voice": voice, "pitch": pitch, "speed": speed, "era": era, "name": name}
+            for speaker, voice, pitch, speed, era, name in read_table("cast.tsv", 6)}
 
 
 def read_transmissions(cast):
@@ -125,6 +138,46 @@ def audio_key(reference):
     return reference.replace("\\", "/").rsplit("/", 1)[-1].lower()
 
 
+def transcript_name(sound_file):
+    return str(Path(sound_file).with_suffix(".vtt"))
+
+
+# ---------------------------------------------------------------- spoken names
+
+def built_in_names():
+    """The display names that the game's own spoken-name table already voices."""
+    text = NAME_TABLE.read_text(encoding="utf-8")
+    names = re.findall(r'\{"([^"]*)", "[^"]*"\}', text)
+    if not names:
+        raise MediaError(f"{NAME_TABLE}: no spoken-name table found")
+    return set(names)
+
+
+def name_key(name):
+    """The clip key the game looks for when a display name is not in its table."""
+    return "name-" + "-".join(name.lower().split())
+
+
+def story_names(game_data):
+    """Every caller's and destination's display name in the story, as written."""
+    names = set()
+    for signal in game_data.get("signals", []):
+        names.add(signal.get("user_name") or "")
+        names.update(c.get("name") or "" for c in signal.get("connections", []))
+    return {name.strip() for name in names if name.strip()}
+
+
+def name_recipes(game_data):
+    known = built_in_names()
+    recipes = {}
+    for name in sorted(story_names(game_data)):
+        key = name_key(name)
+        if name.lower() not in known and key not in recipes:
+            file = "Voice_" + re.sub(r"[^a-z0-9-]", "_", key) + ".wav"
+            recipes[key] = Recipe(key, file, "prompt", {"text": name})
+    return list(recipes.values())
+
+
 def collect_recipes(game_data):
     cast = read_cast()
     recipes = [Recipe(key, f"Voice_{key.replace(' ', '_')}.wav", "prompt", {"text": text})
@@ -139,6 +192,7 @@ def collect_recipes(game_data):
         recipes.append(Recipe(key, f"Beacon_{key}.wav", "beacon", {"era": era, "letter": letter}))
     for key, lines in read_transmissions(cast).items():
         recipes.append(Recipe(key, f"Transmission_{key}.mp3", "transmission", {"lines": lines}))
+    recipes += name_recipes(game_data)
     check_recipes(recipes, game_data)
     return recipes
 
@@ -225,8 +279,7 @@ def make_loop(recipe, work, out):
 def make_noise_loop(recipe, work, out, crossfade=0.5):
     """Noise does not repeat, so the loop's head is cross-faded with what followed its end."""
     source = synth_groups(recipe.spec["recipe"], work)
-    length = float(subprocess.run(["soxi", "-D", str(source)], capture_output=True,
-                                  text=True, check=True).stdout) - crossfade
+    length = seconds_of(source) - crossfade
     head, tail, body, seam = (work / n for n in ("head.wav", "tail.wav", "body.wav", "seam.wav"))
     sox(source, head, "trim", "0", str(crossfade), "fade", "q", str(crossfade))
     sox(source, tail, "trim", str(length), str(crossfade), "fade", "q", "0", str(crossfade),
@@ -302,7 +355,36 @@ def radio_line(line, work, out):
     drive = ["overdrive", colour["drive"]] if colour["drive"] != "0" else []
     sox(raw, "-r", RATE, "-c", "1", out,
         *trim_silence(["gain", "-4", "highpass", low, "lowpass", high, *drive]),
-        "norm", "-3", "pad", "0.12", "0.28")
+        "norm", "-3", "pad", *map(str, LINE_PADDING))
+
+
+def seconds_of(path):
+    return float(subprocess.run(["soxi", "-D", str(path)], capture_output=True, text=True,
+                                check=True).stdout)
+
+
+def vtt_time(seconds):
+    millis = round(seconds * 1000)
+    return (f"{millis // 3600000:02d}:{millis // 60000 % 60:02d}:{millis // 1000 % 60:02d}"
+            f".{millis % 1000:03d}")
+
+
+def vtt_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def transcript(lines, pieces):
+    """WebVTT cues for the spoken lines: each from the moment its voice starts until the next
+    piece begins, with the speaker as the cue's voice."""
+    cues, start = [], TRANSMISSION_LEAD_IN
+    for line, piece in zip(lines, pieces):
+        end = start + seconds_of(piece)
+        if "text" in line:
+            cues.append(f"{len(cues) + 1}\n{vtt_time(start + LINE_PADDING[0])} --> "
+                        f"{vtt_time(end)}\n<v {vtt_escape(line['name'])}>"
+                        f"{vtt_escape(line['text'])}\n")
+        start = end
+    return "WEBVTT\n\n" + "\n".join(cues)
 
 
 def make_transmission(recipe, work, out):
@@ -315,9 +397,10 @@ def make_transmission(recipe, work, out):
             radio_line(line, work, piece)
         pieces.append(piece)
     speech = work / "speech.wav"
-    sox(*pieces, speech, "pad", "0.4", "0.5")
-    length = subprocess.run(["soxi", "-D", str(speech)], capture_output=True, text=True,
-                            check=True).stdout.strip()
+    sox(*pieces, speech, "pad", str(TRANSMISSION_LEAD_IN), "0.5")
+    out.with_suffix(".vtt").write_text(transcript(recipe.spec["lines"], pieces),
+                                       encoding="utf-8")
+    length = str(seconds_of(speech))
     eras = [line["era"] for line in recipe.spec["lines"] if "era" in line] or ["2015"]
     static_gain = max(ERA_COLOUR[e]["static"] for e in eras)
     bed = work / "bed.wav"
@@ -340,7 +423,8 @@ def build(recipe, audio_dir):
         work = Path(scratch)
         made = work / ("out" + Path(recipe.file).suffix)
         MAKERS[recipe.kind](recipe, work, made)
-        os.replace(made, audio_dir / recipe.file)
+        for output in recipe.outputs():
+            os.replace(made.with_suffix(Path(output).suffix), audio_dir / output)
     return recipe
 
 
@@ -370,25 +454,26 @@ def build_all(root, jobs):
         stamps = json.loads(stamps_path.read_text()) if stamps_path.exists() else {}
         script_digest = hashlib.sha256(Path(__file__).read_bytes()).hexdigest()
         wanted = {r.file: r.digest(script_digest) for r in recipes}
-        stale = [r for r in recipes
-                 if stamps.get(r.file) != wanted[r.file] or not (audio_dir / r.file).exists()]
+        stale = [r for r in recipes if stamps.get(r.file) != wanted[r.file]
+                 or not all((audio_dir / output).exists() for output in r.outputs())]
         started = time.monotonic()
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             for done in pool.map(lambda r: build(r, audio_dir), stale):
                 stamps[done.file] = wanted[done.file]
                 write_if_changed(stamps_path, json.dumps(stamps, indent=1, sort_keys=True))
-        remove_leftovers(audio_dir, wanted, stamps, stamps_path)
+        outputs = {output for r in recipes for output in r.outputs()}
+        remove_leftovers(audio_dir, outputs, stamps, stamps_path)
         write_if_changed(root / "data" / "media_manifest.json", manifest_text(recipes))
     print(f"media: {len(stale)} sounds built, {len(recipes) - len(stale)} up to date "
           f"({time.monotonic() - started:.1f} s)")
 
 
-def remove_leftovers(audio_dir, wanted, stamps, stamps_path):
-    """Sounds that no table makes any more leave the folder and the stamps."""
+def remove_leftovers(audio_dir, outputs, stamps, stamps_path):
+    """Files that no table makes any more leave the folder and the stamps."""
     for path in audio_dir.iterdir():
-        if path.name not in wanted:
+        if path.name not in outputs:
             path.unlink()
-    for name in [n for n in stamps if n not in wanted]:
+    for name in [n for n in stamps if n not in outputs]:
         del stamps[name]
     write_if_changed(stamps_path, json.dumps(stamps, indent=1, sort_keys=True))
 

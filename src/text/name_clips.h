@@ -1,10 +1,12 @@
 // The spoken-name table: which recorded clip says a caller's or a destination's display name.
-// Names are matched after trimming and lower-casing, so "  AMY'S PHONE " finds "amysphone",
-// while a name spelled differently (without its apostrophe, say) has no clip.
+// Names are matched after trimming and lower-casing, so "  AMY'S PHONE " finds "amysphone". A
+// name the table does not know is looked for in the story's media manifest under its own key,
+// "name-" + the name in lower case with blanks as dashes ("Mara Lee" is "name-mara-lee").
 #pragma once
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -54,7 +56,13 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 39> N
     {"luigi (past)", "luigi-p"},
 }};
 
-// The clip key that speaks a display name, or nothing when the name has no recording.
-std::optional<std::string_view> find_name_clip(std::string_view display_name);
+// The clip key that speaks a display name: its entry in NAME_CLIPS, else the story's own key
+// (story_name_clip); nothing for a blank name. Whether the story has that clip is for the
+// media manifest to say: a name has a recording when the manifest has this key.
+std::optional<std::string> find_name_clip(std::string_view display_name);
+
+// The key under which a story's media manifest holds the recording of a display name that is
+// not in NAME_CLIPS: "name-" + the trimmed, lower-cased name, each run of blanks one dash.
+std::string story_name_clip(std::string_view display_name);
 
 } // namespace zanto
