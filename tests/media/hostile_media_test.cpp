@@ -65,11 +65,11 @@ TEST(HostileSounds, NeitherStopTheGameAsTheOpeningBroadcastNorAsAClip) {
 
         fixture.press(SDLK_RETURN); // NEW GAME: "bwee", then the broadcast streams
         if (c.plays) {
-            EXPECT_EQ(game.state, ScreenState::playback);
+            EXPECT_EQ(game.state(), ScreenState::playback);
             EXPECT_EQ(game.status, "");
         } else {
             EXPECT_THAT(game.status, HasSubstr("Could not play audio: " + broadcast + ": "));
-            EXPECT_EQ(game.state, ScreenState::aether) << "the broadcast ended at once";
+            EXPECT_EQ(game.state(), ScreenState::aether) << "the broadcast ended at once";
         }
         for (int frame = 0; frame < 60; ++frame) {
             fixture.frame();

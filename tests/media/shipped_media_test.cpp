@@ -3,7 +3,6 @@
 // without a click, every transmission has a transcript that fits its stream, every name in the
 // story is spoken, and the backgrounds load and leave the kit's texts readable.
 #include "audio/clip_samples.h"
-#include "audio/name_clips.h"
 #include "audio/wav_stream.h"
 #include "engine/content.h"
 #include "game/transcript.h"
