@@ -223,17 +223,18 @@ TEST_F(CanvasKit, StatusPanelSurroundsTheCentredLine) {
     EXPECT_GT(count(rgb(PALE), SDL_Rect{left, top, w + 28, h + 16}), 50) << "the text";
 }
 
-TEST_F(CanvasKit, StatusPanelIsOneLineCutOffByTheCanvasEdges) {
+TEST_F(CanvasKit, AStatusTooLongForTheCanvasIsShortenedToOneLineInsideIt) {
     const std::string message = "Could not save: " + std::string(300, 'x');
     Canvas &canvas = cleared();
     canvas.draw_status(message);
     const auto panel = drawn_bounds(WHOLE);
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->x, 0);
-    EXPECT_EQ(panel->w, WIDTH);
-    EXPECT_EQ(at(0, panel->y), rgb(CYAN)) << "the top edge runs off on both sides";
-    EXPECT_EQ(at(WIDTH - 1, panel->y), rgb(CYAN));
+    EXPECT_GE(panel->x, 12) << "the panel keeps clear of the left edge";
+    EXPECT_LE(panel->x + panel->w, WIDTH - 12) << "and of the right edge";
+    EXPECT_EQ(at(0, panel->y), rgb(DARK));
+    EXPECT_EQ(at(WIDTH - 1, panel->y), rgb(DARK));
     EXPECT_LT(panel->h, 2 * TTF_FontLineSkip(canvas.small()));
+    EXPECT_GT(panel->w, WIDTH / 2) << "shortened only as far as it must be";
 
     cleared().draw_status("");
     EXPECT_EQ(count_not(rgb(DARK), WHOLE), 0) << "no status, no panel";

@@ -24,8 +24,7 @@ std::string range_fault(const char *name, int64_t value, int64_t end) {
 }
 
 bool is_screen(ScreenState state) {
-    return static_cast<int>(state) >= static_cast<int>(ScreenState::menu) &&
-           static_cast<int>(state) <= static_cast<int>(ScreenState::blocked);
+    return static_cast<size_t>(state) < SCREEN_COUNT;
 }
 
 // The screen the player is on, or the one below when help is open over it.
