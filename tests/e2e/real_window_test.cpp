@@ -165,7 +165,7 @@ TEST_F(RealWindow, NewGameApproachByEarAndOneTransmission) {
     key("s"); // skip it: it has no connections, so the field opens
     pause_for(1.5);
     key("shift+Tab"); // on to Amy, the third caller, at the lower left
-    pause_for(1.0);
+    pause_for(1.5);   // her name is spoken over the ducked loops and has ended before the move
     const double right_down = now();
     hold("Right", 1.0); // away from her: she is on the left
     const double right_up = now();
