@@ -11,6 +11,18 @@
 namespace zanto {
 namespace {
 
+// The parser's message in a reader's words: "syntax error at line 3, column 2: …", without the
+// library's own error code.
+std::string syntax_fault(std::string text) {
+    const std::string code = "[json.exception.";
+    if (const size_t code_end = text.find("] "); text.rfind(code, 0) == 0 && code_end != text.npos)
+        text.erase(0, code_end + 2);
+    const std::string lead = "parse error at ";
+    if (text.rfind(lead, 0) == 0)
+        return "syntax error at " + text.substr(lead.size());
+    return "syntax error: " + text;
+}
+
 constexpr size_t EXCERPT_BYTES = 80;
 constexpr size_t PARSE_MESSAGE_BYTES = 240; // the reader's own words come before the bad token
 constexpr size_t PLACE_STEPS = 4;           // a place deeper than this is shown as its start
@@ -55,7 +67,7 @@ public:
         return true;
     }
     bool parse_error(size_t, const std::string &, const nlohmann::detail::exception &error) {
-        fault_ = "not valid UTF-8 JSON: " + cut(error.what(), PARSE_MESSAGE_BYTES);
+        fault_ = cut(syntax_fault(error.what()), PARSE_MESSAGE_BYTES);
         return false;
     }
 

@@ -21,8 +21,8 @@ inline constexpr size_t MAX_JSON_DEPTH = 256;
 inline constexpr std::uintmax_t MAX_STORY_FILE_BYTES = std::uintmax_t{64} << 20;
 
 // Parses one JSON text, keeping each object's members in file order. Throws ContentError
-// (without a file name) for text that is not UTF-8 JSON, nesting deeper than MAX_JSON_DEPTH, or
-// a key given twice in one object.
+// (without a file name) for text that is not UTF-8 JSON (a syntax error at its line and column),
+// nesting deeper than MAX_JSON_DEPTH, or a key given twice in one object.
 Json parse_json_text(std::string_view text);
 
 // Reads a whole regular file of at most max_bytes as parsed JSON whose top level must be an

@@ -89,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SameKeyInTwoObjects", R"({"a": {"x": 1}, "b": {"x": 1}, "x": [{"x": 2}]})",
                   nullptr},
         ParseCase{"KeysDifferingInCase", R"({"Mask": 1, "mask": 2, "MASK": 3})", nullptr},
-        ParseCase{"NotJson", R"({"mask": )", "not valid UTF-8 JSON"},
-        ParseCase{"TrailingText", R"({"mask": 1} {})", "not valid UTF-8 JSON"},
+        ParseCase{"NotJson", R"({"mask": )", "syntax error at line 1, column 10"},
+        ParseCase{"TrailingText", R"({"mask": 1} {})", "syntax error at line 1, column 13"},
+        ParseCase{"TrailingComma", "{\"mask\": 1,\n}", "syntax error at line 2, column 1"},
         ParseCase{"LongUnclosedText", "{\"mask\": \"" + std::string(100000, 'x'),
-                  "not valid UTF-8 JSON"}),
+                  "syntax error at line 1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParseJsonTextOrder, ManyMembersKeepFileOrder) {

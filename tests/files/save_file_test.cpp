@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnloadableSave,
     ::testing::Values(
         BadSave{"EmptyArray", "[]", "not a JSON object"},
-        BadSave{"NotJson", "{\"mask\": 1", "JSON"},
+        BadSave{"NotJson", "{\"mask\": 1", "syntax error at line 1, column 11"},
         BadSave{"NotUtf8", "{\"notes\": [\"caf\xe9\"]}", "UTF-8"},
         BadSave{"MaskText", R"({"mask": "lots"})", "mask"},
         BadSave{"MaskNull", R"({"mask": null})", "mask"},
