@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::TempDir;
-using testing::WavSpec;
+using testing::WavLayout;
 
 constexpr int OUTPUT_RATE = 44100;
 constexpr std::size_t STEREO_FRAME_BYTES = 4;
@@ -50,13 +50,13 @@ protected:
 TEST_F(ClipDecoding, BecomesStereoAtTheOutputRateWholeToItsLastFrame) {
     for (const std::uint32_t rate : {8000u, 22050u, 44100u, 48000u, 192000u}) {
         SCOPED_TRACE(rate);
-        WavSpec spec;
-        spec.rate = rate;
-        spec.samples.clear();
+        WavLayout layout;
+        layout.rate = rate;
+        layout.samples.clear();
         for (std::uint32_t i = 0; i < rate / 10; ++i) {
-            testing::append_le(spec.samples, 8000, 2);
+            testing::append_le(layout.samples, 8000, 2);
         }
-        const ClipSamples clip = decode(folder.write("tenth.wav", testing::wav_bytes(spec)));
+        const ClipSamples clip = decode(folder.write("tenth.wav", testing::wav_bytes(layout)));
         ASSERT_EQ(clip.error, "");
         ASSERT_EQ(clip.bytes.size() / STEREO_FRAME_BYTES, 4410u);
         std::vector<std::int16_t> samples(clip.bytes.size() / 2);
@@ -95,9 +95,9 @@ TEST_F(ClipDecoding, ASoundLongerThanAMinuteIsRefused) {
 
 // The data chunk claims 40,000 bytes; the file ends after 4,000 of them.
 TEST_F(ClipDecoding, AFileCutShortGivesTheSamplesThatAreThere) {
-    WavSpec spec;
-    spec.samples = std::string(4000, '\x10');
-    std::string bytes = testing::wav_bytes(spec);
+    WavLayout layout;
+    layout.samples = std::string(4000, '\x10');
+    std::string bytes = testing::wav_bytes(layout);
     const std::size_t size_field = bytes.size() - 4000 - 4;
     bytes.replace(size_field, 4, std::string("\x40\x9c\0\0", 4));
     const ClipSamples clip = decode(folder.write("cut.wav", bytes));
@@ -106,9 +106,9 @@ TEST_F(ClipDecoding, AFileCutShortGivesTheSamplesThatAreThere) {
 }
 
 TEST_F(ClipDecoding, AFileWithoutSamplesIsRefused) {
-    WavSpec spec;
-    spec.samples.clear();
-    const ClipSamples clip = decode(folder.write("empty.wav", testing::wav_bytes(spec)));
+    WavLayout layout;
+    layout.samples.clear();
+    const ClipSamples clip = decode(folder.write("empty.wav", testing::wav_bytes(layout)));
     EXPECT_THAT(clip.error, HasSubstr("holds no sound"));
 }
 

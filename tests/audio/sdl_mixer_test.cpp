@@ -496,8 +496,8 @@ TEST_F(HostileFiles, DamagedFilesAreRefusedOrPlayWhatDecodes) {
 // A file rewritten in place with a good sound, its size and time of change kept, still counts
 // as the file that failed; once its time of change moves, it is decoded again.
 TEST_F(HostileFiles, AFileThatFailedIsNotDecodedAgainUntilItChanges) {
-    testing::WavSpec good;
-    testing::WavSpec bad = good;
+    testing::WavLayout good;
+    testing::WavLayout bad = good;
     bad.channels = 0;
     for (const bool as_music : {false, true}) {
         SCOPED_TRACE(as_music ? "music" : "clip");

@@ -23,7 +23,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::TempDir;
-using testing::WavSpec;
+using testing::WavLayout;
 
 // An MP3 tag with ten bytes of padding, behind which libsndfile looks for any format it knows.
 std::string mp3_tag() {
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(SoundFiles, RefusesWhatTheGameDoesNotPlayAndSaysWhy) {
     const auto wav_with = [](auto change) {
-        WavSpec spec;
-        change(spec);
-        return testing::wav_bytes(spec);
+        WavLayout layout;
+        change(layout);
+        return testing::wav_bytes(layout);
     };
     struct Case {
         std::string name;
@@ -103,10 +103,10 @@ TEST_F(SoundFiles, RefusesWhatTheGameDoesNotPlayAndSaysWhy) {
     };
     const Case cases[] = {
         {"no channels", testing::wav_without_channels(), "hannel"},
-        {"three channels", wav_with([](WavSpec &s) { s.channels = 3; }), "3 channels"},
-        {"1 Hz", wav_with([](WavSpec &s) { s.rate = 1; }), "1 Hz"},
-        {"just below 8 kHz", wav_with([](WavSpec &s) { s.rate = 7999; }), "7999 Hz"},
-        {"just above 192 kHz", wav_with([](WavSpec &s) { s.rate = 192001; }), "192001 Hz"},
+        {"three channels", wav_with([](WavLayout &s) { s.channels = 3; }), "3 channels"},
+        {"1 Hz", wav_with([](WavLayout &s) { s.rate = 1; }), "1 Hz"},
+        {"just below 8 kHz", wav_with([](WavLayout &s) { s.rate = 7999; }), "7999 Hz"},
+        {"just above 192 kHz", wav_with([](WavLayout &s) { s.rate = 192001; }), "192001 Hz"},
         {"a header and nothing else", "RIFF, but nothing after it", ""},
         {"text", "not a sound at all", "not a WAV, MP3 or FLAC sound file"},
         {"empty", "", "not a WAV, MP3 or FLAC sound file"},
@@ -158,13 +158,13 @@ TEST_F(SoundFiles, DecodesEachContainerTheGamePlays) {
 }
 
 TEST_F(SoundFiles, ClipsFloatsBeyondFullScaleAndSilencesNaN) {
-    WavSpec spec;
-    spec.encoding = 3;
-    spec.bits = 32;
-    spec.samples = float_samples(
+    WavLayout layout;
+    layout.encoding = 3;
+    layout.bits = 32;
+    layout.samples = float_samples(
         {0.5f, -0.25f, 2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(),
          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()});
-    SoundFile file(folder.write("float.wav", testing::wav_bytes(spec)));
+    SoundFile file(folder.write("float.wav", testing::wav_bytes(layout)));
     ASSERT_TRUE(file.start_decoding()) << file.error();
     std::vector<std::int16_t> samples(16);
     ASSERT_EQ(file.read(samples.data(), samples.size()), 7u);

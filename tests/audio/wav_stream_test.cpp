@@ -16,7 +16,7 @@ namespace zanto {
 namespace {
 
 using testing::TempDir;
-using testing::WavSpec;
+using testing::WavLayout;
 
 struct RwClose {
     void operator()(SDL_RWops *stream) const { SDL_RWclose(stream); }
@@ -53,15 +53,15 @@ protected:
     // Stereo 8-bit samples: 10,000 frames, every one different from its neighbours, which the
     // stream gives as 16-bit ones.
     static std::string stereo_ramp() {
-        WavSpec spec;
-        spec.channels = 2;
-        spec.bits = 8;
-        spec.rate = 11025;
-        spec.samples.clear();
+        WavLayout layout;
+        layout.channels = 2;
+        layout.bits = 8;
+        layout.rate = 11025;
+        layout.samples.clear();
         for (int i = 0; i < 20000; ++i) {
-            spec.samples.push_back(char(i * 7 % 251));
+            layout.samples.push_back(char(i * 7 % 251));
         }
-        return testing::wav_bytes(spec);
+        return testing::wav_bytes(layout);
     }
 
     TempDir folder;
@@ -130,9 +130,9 @@ TEST_F(WavStreams, SeekRelativeToTheCurrentPlaceOrTheEndButNeverBeforeTheStart) 
 // The data chunk claims ten times the 4,000 bytes the file holds: the header declares what the
 // decoder announced, and the samples end where the file does.
 TEST_F(WavStreams, EndWhereTheDecodedSamplesEnd) {
-    WavSpec spec;
-    spec.samples = std::string(4000, '\x10');
-    std::string bytes = testing::wav_bytes(spec);
+    WavLayout layout;
+    layout.samples = std::string(4000, '\x10');
+    std::string bytes = testing::wav_bytes(layout);
     bytes.replace(bytes.size() - 4004, 4, std::string("\x40\x9c\0\0", 4));
     const Stream stream = open(bytes);
     EXPECT_EQ(read_rest(stream.get(), 1000).size(), 44u + 4000u);

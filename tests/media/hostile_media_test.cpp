@@ -41,9 +41,9 @@ TEST(HostileSounds, NeitherStopTheGameAsTheOpeningBroadcastNorAsAClip) {
         {"no channels", testing::wav_without_channels(), false},
         {"a 4 KB WAV at 1 Hz",
          [] {
-             testing::WavSpec spec;
-             spec.rate = 1;
-             return testing::wav_bytes(spec);
+             testing::WavLayout layout;
+             layout.rate = 1;
+             return testing::wav_bytes(layout);
          }(),
          false},
     };

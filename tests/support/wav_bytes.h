@@ -22,7 +22,7 @@ inline std::string riff_chunk(const char (&tag)[5], const std::string &body) {
     return chunk + body;
 }
 
-struct WavSpec {
+struct WavLayout {
     std::uint16_t encoding = 1; // 1 integer PCM, 3 IEEE float
     std::uint16_t channels = 1;
     std::uint32_t rate = 22050;
@@ -31,18 +31,18 @@ struct WavSpec {
     std::string chunks_before_data;                // whole chunks between "fmt " and "data"
 };
 
-// The bytes of a WAV file as the spec describes it, consistent or not.
-inline std::string wav_bytes(const WavSpec &spec) {
+// The bytes of a WAV file as the layout describes it, consistent or not.
+inline std::string wav_bytes(const WavLayout &layout) {
     std::string format;
-    const std::uint32_t frame_bytes = spec.channels * spec.bits / 8u;
-    append_le(format, spec.encoding, 2);
-    append_le(format, spec.channels, 2);
-    append_le(format, spec.rate, 4);
-    append_le(format, std::uint64_t(spec.rate) * frame_bytes, 4);
+    const std::uint32_t frame_bytes = layout.channels * layout.bits / 8u;
+    append_le(format, layout.encoding, 2);
+    append_le(format, layout.channels, 2);
+    append_le(format, layout.rate, 4);
+    append_le(format, std::uint64_t(layout.rate) * frame_bytes, 4);
     append_le(format, frame_bytes, 2);
-    append_le(format, spec.bits, 2);
-    const std::string body = "WAVE" + riff_chunk("fmt ", format) + spec.chunks_before_data +
-                             riff_chunk("data", spec.samples);
+    append_le(format, layout.bits, 2);
+    const std::string body = "WAVE" + riff_chunk("fmt ", format) + layout.chunks_before_data +
+                             riff_chunk("data", layout.samples);
     return riff_chunk("RIFF", body);
 }
 
@@ -65,16 +65,16 @@ inline std::string loop_chunk(std::uint32_t start, std::uint32_t end) {
 
 // The WAV whose loop lies far beyond its 4,000 bytes of samples.
 inline std::string wav_with_loop_beyond_its_end() {
-    WavSpec spec;
-    spec.chunks_before_data = loop_chunk(0xFFFFFFF0, 0xFFFFFFFF);
-    return wav_bytes(spec);
+    WavLayout layout;
+    layout.chunks_before_data = loop_chunk(0xFFFFFFF0, 0xFFFFFFFF);
+    return wav_bytes(layout);
 }
 
 // The WAV whose format chunk says it has no channels.
 inline std::string wav_without_channels() {
-    WavSpec spec;
-    spec.channels = 0;
-    return wav_bytes(spec);
+    WavLayout layout;
+    layout.channels = 0;
+    return wav_bytes(layout);
 }
 
 } // namespace zanto::testing
