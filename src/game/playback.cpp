@@ -171,7 +171,7 @@ public:
     std::string describe(const ZantoGame &game) const override {
         const bool hijack = game.playback_kind == PlaybackKind::hijack;
         const std::string time = time_played(game.mixer());
-        return std::string(hijack ? "Radio hijack by " : "Transmission from ") +
+        return std::string(hijack ? "Radio hijack, " : "Transmission from ") +
                connected_names(game) + ", " + (game.playback_paused ? "paused" : "playing") +
                (time.empty() ? "" : ", " + time) + ".";
     }

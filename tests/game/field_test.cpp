@@ -15,15 +15,27 @@ class Signals {
 public:
     ActiveSignals active(std::initializer_list<int64_t> path_ids) {
         ActiveSignals list;
-        for (const int64_t path_id : path_ids) {
-            Signal &signal = store_.emplace_back();
-            signal.path_id = path_id;
-            list.push_back(&signal);
-        }
+        for (const int64_t path_id : path_ids)
+            list.push_back(&add(path_id));
+        return list;
+    }
+    // The same with each signal's caller named.
+    ActiveSignals named(std::initializer_list<std::pair<int64_t, const char *>> callers) {
+        ActiveSignals list;
+        for (const auto &[path_id, caller] : callers)
+            list.push_back(&add(path_id, caller));
         return list;
     }
 
 private:
+    Signal &add(int64_t path_id, const char *caller = nullptr) {
+        Signal &signal = store_.emplace_back();
+        signal.path_id = path_id;
+        if (caller != nullptr)
+            signal.user_name = caller;
+        return signal;
+    }
+
     std::deque<Signal> store_;
 };
 
@@ -182,10 +194,7 @@ TEST(FieldInWords, DirectionAndDistanceFromTheReceiver) {
 
 TEST(FieldInWords, TheFieldNearestFirstWithTheTargetNamed) {
     Signals signals;
-    ActiveSignals active = signals.active({1, 2, 3});
-    const char *names[] = {"Far Fran", "Near Nell", ""};
-    for (size_t i = 0; i < active.size(); ++i)
-        const_cast<Signal *>(active[i])->user_name = names[i];
+    const ActiveSignals active = signals.named({{1, "Far Fran"}, {2, "Near Nell"}, {3, ""}});
     const SlotMap slots{{1, {855, 435}}, {2, {530, 300}}, {3, {400, 288}}};
     EXPECT_EQ(describe_field(active, slots, CENTRE, 1),
               "Aether, act 2. 3 signals active. Near Nell, here, within reach: Enter intercepts. "
