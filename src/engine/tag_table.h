@@ -44,9 +44,6 @@ public:
     void add(const std::string &name, int64_t amount);
     // Whether the table holds the tag at all.
     bool contains(std::string_view name) const;
-    // Sets the value of the tag at a place in table order (below size()), for tools that put a
-    // table's values back without looking its names up again.
-    void set_value_at(size_t place, int64_t value) { entries_[place].second = value; }
     // The tags in table order.
     const std::vector<Entry> &entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }

@@ -12,7 +12,7 @@ constexpr size_t ACHIEVEMENTS_SHOWN = 10;
 
 std::vector<std::string> ZantoGame::unlocked_achievement_names() const {
     std::vector<std::string> names;
-    for (const int64_t index : engine.achievements) {
+    for (const int64_t index : engine.state().achievements) {
         const bool listed =
             index >= 0 && static_cast<uint64_t>(index) < data.achievement_names.size();
         names.push_back(listed ? data.achievement_names[static_cast<size_t>(index)]
@@ -49,7 +49,8 @@ void ZantoGame::speak_current_achievement() {
 
 void ZantoGame::draw_achievements() {
     canvas->background("Zanto_UI_BG_log");
-    canvas->draw_header("ACHIEVEMENTS", "Unlocked " + std::to_string(engine.achievements.size()));
+    canvas->draw_header("ACHIEVEMENTS",
+                        "Unlocked " + std::to_string(engine.state().achievements.size()));
     const std::vector<std::string> names = unlocked_achievement_names();
     if (names.empty())
         canvas->text("No achievements unlocked yet.", {60, 135}, canvas->font(), PALE);

@@ -20,7 +20,7 @@ SDL_Point whole_pixels(Vec2 position) {
 } // namespace
 
 void ZantoGame::sync_node_positions() {
-    assign_slots(engine.active, node_positions, player);
+    assign_slots(engine.state().active, node_positions, player);
 }
 
 Point ZantoGame::signal_position(const Signal &signal) {
@@ -30,16 +30,16 @@ Point ZantoGame::signal_position(const Signal &signal) {
 
 const Signal *ZantoGame::near_signal() {
     sync_node_positions();
-    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
+    const std::optional<size_t> target = find_target(engine.state().active, node_positions, player);
     if (!target)
         return nullptr;
     focus_index = static_cast<int64_t>(*target);
-    return engine.active[*target];
+    return engine.state().active[*target];
 }
 
 const Signal *ZantoGame::targeted_signal() const {
-    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
-    return target ? engine.active[*target] : nullptr;
+    const std::optional<size_t> target = find_target(engine.state().active, node_positions, player);
+    return target ? engine.state().active[*target] : nullptr;
 }
 
 void ZantoGame::play_beacon(const Signal *signal) {
@@ -69,11 +69,11 @@ void ZantoGame::field_step(double dt) {
 }
 
 void ZantoGame::jump_focus(int step) {
-    if (engine.active.empty())
+    if (engine.state().active.empty())
         return;
-    const size_t index = step_focus(focus_index, step, engine.active.size());
+    const size_t index = step_focus(focus_index, step, engine.state().active.size());
     focus_index = static_cast<int64_t>(index);
-    const Signal &signal = *engine.active[index];
+    const Signal &signal = *engine.state().active[index];
     const Point slot = signal_position(signal);
     player = {static_cast<double>(slot.x), static_cast<double>(slot.y)};
     access->speak_name(signal.user_name.value_or(""));
@@ -117,12 +117,12 @@ void ZantoGame::draw_signal(const Signal &signal, size_t index, Point slot, doub
 
 void ZantoGame::draw_aether() {
     canvas->background();
-    canvas->draw_header("AETHER", aether_subtitle(engine.act_index, engine.mask));
+    canvas->draw_header("AETHER", aether_subtitle(engine.state().act_index, engine.state().mask));
     const double seconds = static_cast<double>(now()) / 1000.0;
-    for (size_t i = 0; i < engine.active.size(); ++i) {
-        const auto slot = node_positions.find(engine.active[i]->path_id);
+    for (size_t i = 0; i < engine.state().active.size(); ++i) {
+        const auto slot = node_positions.find(engine.state().active[i]->path_id);
         if (slot != node_positions.end())
-            draw_signal(*engine.active[i], i, slot->second, seconds);
+            draw_signal(*engine.state().active[i], i, slot->second, seconds);
     }
     const SDL_Point receiver = whole_pixels(player);
     canvas->circle(receiver, 10, PALE, 2);

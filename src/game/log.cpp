@@ -27,10 +27,10 @@ void ZantoGame::open_log() {
 }
 
 void ZantoGame::speak_current_note() {
-    if (engine.notes.empty())
+    if (engine.state().notes.empty())
         return;
-    const size_t last = engine.notes.size() - 1;
-    access->speak({"l-" + engine.notes[std::min(static_cast<size_t>(scroll), last)]});
+    const size_t last = engine.state().notes.size() - 1;
+    access->speak({"l-" + engine.state().notes[std::min(static_cast<size_t>(scroll), last)]});
 }
 
 void ZantoGame::handle_list_key(SDL_Keycode key) {
@@ -75,12 +75,12 @@ void ZantoGame::handle_list_key(SDL_Keycode key) {
 void ZantoGame::draw_notes() {
     canvas->background("Zanto_UI_BG_log");
     canvas->draw_header("LOG", "Recovered notes from intercepted transmissions");
-    if (engine.notes.empty())
+    if (engine.state().notes.empty())
         canvas->text("No new notes.", {60, 135}, canvas->font(), PALE);
     int y = 120;
-    const auto count = static_cast<int64_t>(engine.notes.size());
+    const auto count = static_cast<int64_t>(engine.state().notes.size());
     for (int64_t at = scroll; at < count && at < scroll + static_cast<int64_t>(NOTES_SHOWN); ++at) {
-        const std::string &key = engine.notes[static_cast<size_t>(at)];
+        const std::string &key = engine.state().notes[static_cast<size_t>(at)];
         const std::string *text = data.note_text(key);
         canvas->text(entry_number(at), {55, y}, canvas->small(), CYAN);
         y = canvas->wrapped(text != nullptr ? *text : key, {100, y, 840, 80}, canvas->small(),

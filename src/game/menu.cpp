@@ -120,7 +120,7 @@ void ZantoGame::continue_game() {
 // Where a story goes on, continued or after a completed step: the credits when it is over, else
 // the field, where a queued hijack breaks in at once.
 void ZantoGame::return_to_field() {
-    if (engine.game_over) {
+    if (engine.state().game_over) {
         enter_credits();
     } else {
         state = ScreenState::aether;

@@ -42,12 +42,12 @@ bool ZantoGame::play_music(const std::string &reference) {
 }
 
 void ZantoGame::check_hijack() {
-    if (state != ScreenState::aether || engine.queued_hijack == nullptr)
+    if (state != ScreenState::aether || engine.state().queued_hijack == nullptr)
         return;
     access->stop_guides();
     access->stop_voice();
     access->play_sfx("bwee");
-    current_signal = engine.queued_hijack;
+    current_signal = engine.state().queued_hijack;
     engine.begin_hijack(*current_signal);
     playback_kind = PlaybackKind::hijack;
     state = ScreenState::playback;

@@ -198,7 +198,7 @@ void ZantoGame::toggle_accessibility_audio() {
 
 std::vector<GuideNode> ZantoGame::guide_nodes() {
     std::vector<GuideNode> nodes;
-    for (const Signal *signal : engine.active)
+    for (const Signal *signal : engine.state().active)
         nodes.push_back({signal->path_id, signal_position(*signal)});
     return nodes;
 }
