@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -190,11 +191,14 @@ private:
     void accept(const Signal &signal, std::vector<const Connection *> &offered);
     // end_hijack_broadcast, listing the stored connections offered.
     HijackEnd broadcast_end(const Signal &hijack, std::vector<const Connection *> &offered);
-    // finish_connection for a connection whose copy would carry `added_mask` as well.
-    void finish(const Signal &signal, const Connection &connection, int64_t added_mask,
-                bool hijack);
+    // finish_connection for a copy already made.
+    void finish(const Signal &signal, ConnectionCopy copy, bool hijack);
+    // The copy of a stored connection that a switchboard hands out, made once: the copies of a
+    // stored connection are all alike, and never change.
+    const ConnectionCopy &copy_of_stored(const Signal &signal, const Connection &stored);
 
     StoryState state_;
+    std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
 };
 
 } // namespace zanto

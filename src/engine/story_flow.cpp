@@ -57,7 +57,7 @@ MoveResult StoryEngine::make_move(const Move &move) {
         accept(signal, result.offered);
         break;
     case MoveKind::Connect:
-        finish(signal, *move.connection, signal.hijack ? signal.generated_mask : 0, signal.hijack);
+        finish(signal, copy_of_stored(signal, *move.connection), signal.hijack);
         break;
     case MoveKind::Leave:
         // A hijack's tag changes come only at its finish, and it stays queued to play again.

@@ -8,23 +8,45 @@
 #include "engine/path_set.h"
 #include "engine/save_record.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zanto {
 
+// A copy of a connection, or none, that is never changed once made. The copies of a story state
+// share it, which keeps them cheap; == compares the connections held.
+class ConnectionCopy {
+public:
+    ConnectionCopy() = default;
+    ConnectionCopy(Connection connection)
+        : held_(std::make_shared<const Connection>(std::move(connection))) {}
+
+    bool has_value() const { return held_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const Connection &operator*() const { return *held_; }
+    const Connection *operator->() const { return held_.get(); }
+    void reset() { held_.reset(); }
+
+    bool operator==(const ConnectionCopy &other) const {
+        return held_ == other.held_ || (held_ && other.held_ && *held_ == *other.held_);
+    }
+
+private:
+    std::shared_ptr<const Connection> held_;
+};
+
 struct StoryState {
-    int64_t mask = 0;                          // the story's bit set, only ever ORed with more bits
-    TagTable tags;                             // the story's counters
-    PathSet consumed;                          // path ids used up for this story
-    std::vector<const Signal *> active;        // signals on offer, in order of activation
-    std::vector<std::string> notes;            // collected note keys, first arrival first
-    std::vector<int64_t> achievements;         // collected achievement numbers, first arrival first
-    int64_t act_index = 0;                     // acts passed
-    bool game_over = false;                    // the last act has been passed
-    const Signal *queued_hijack = nullptr;     // the hijack waiting to play, or playing
-    std::optional<Connection> last_connection; // the connection that finished last, not saved
+    int64_t mask = 0;                      // the story's bit set, only ever ORed with more bits
+    TagTable tags;                         // the story's counters
+    PathSet consumed;                      // path ids used up for this story
+    std::vector<const Signal *> active;    // signals on offer, in order of activation
+    std::vector<std::string> notes;        // collected note keys, first arrival first
+    std::vector<int64_t> achievements;     // collected achievement numbers, first arrival first
+    int64_t act_index = 0;                 // acts passed
+    bool game_over = false;                // the last act has been passed
+    const Signal *queued_hijack = nullptr; // the hijack waiting to play, or playing
+    ConnectionCopy last_connection;        // the connection that finished last, not saved
 
     bool operator==(const StoryState &) const = default;
 

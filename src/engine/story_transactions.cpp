@@ -73,20 +73,25 @@ void StoryEngine::finish_hijack_without_connection(const Signal &signal) {
 
 void StoryEngine::finish_connection(const Signal &signal, const Connection &connection,
                                     bool hijack) {
-    finish(signal, connection, 0, hijack);
+    finish(signal, ConnectionCopy(connection), hijack);
 }
 
-void StoryEngine::finish(const Signal &signal, const Connection &connection, int64_t added_mask,
-                         bool hijack) {
+void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack) {
+    state_.last_connection = std::move(copy);
+    const Connection &connection = *state_.last_connection;
     _record_rewards(connection);
-    // Assigned in place: a story keeps its last connection's storage for the next one.
-    state_.last_connection = connection;
-    state_.last_connection->mask |= added_mask;
     _apply_tag_changes(connection);
     if (hijack)
         _apply_tag_changes(signal);
-    state_.mask |= state_.last_connection->mask;
+    state_.mask |= connection.mask;
     _consume(signal);
+}
+
+const ConnectionCopy &StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
+    const auto [entry, added] = stored_copies_.try_emplace(&stored);
+    if (added)
+        entry->second = offered_copy(signal, stored);
+    return entry->second;
 }
 
 void StoryEngine::record_connection_rewards(const Connection &connection) {

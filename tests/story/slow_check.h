@@ -57,10 +57,11 @@ inline StoryState what_matters(StoryState state) {
     state.achievements.clear();
     std::sort(state.active.begin(), state.active.end());
     if (state.last_connection) {
-        TagTable changes = as_read(state.last_connection->tag_changes);
+        Connection changes_only;
+        changes_only.tag_changes = as_read(state.last_connection->tag_changes);
         state.last_connection.reset();
-        if (!changes.empty())
-            state.last_connection.emplace().tag_changes = std::move(changes);
+        if (!changes_only.tag_changes.empty())
+            state.last_connection = std::move(changes_only);
     }
     state.tags = as_read(state.tags);
     return state;

@@ -369,6 +369,8 @@ EngineSeat::EngineSeat(const StoryIndex &index)
     : index_(index), engine_(index.data()),
       collected_notes_(words_for(index.note_keys().size()), 0),
       collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
+    for (uint32_t klass = 0; klass < index.class_count(); ++klass)
+        representatives_.emplace_back(index.class_representative(klass));
     // Loaded states hold every tag the story numbers, in number order, so that no move adds
     // one that has a number; a tag the story does not number (an empty name) reads as 0 and is
     // left out of the key.
@@ -417,7 +419,7 @@ void EngineSeat::load_last_connection(uint32_t klass) {
     if (klass == NONE)
         loaded_.last_connection.reset();
     else
-        loaded_.last_connection = index_.class_representative(klass);
+        loaded_.last_connection = representatives_[klass];
 }
 
 void EngineSeat::pack(uint32_t finished, uint64_t *key) {

@@ -98,6 +98,7 @@ public:
     // A connection holding only the class's tag changes, to hand to the engine as its last
     // connection: the engine reads nothing else of it, and it is cheap to copy.
     const Connection &class_representative(uint32_t klass) const;
+    size_t class_count() const { return class_representatives_.size(); }
 
     // Words of a packed state.
     size_t key_words() const { return key_words_; }
@@ -208,6 +209,7 @@ private:
 
     const StoryIndex &index_;
     StoryEngine engine_;
+    std::vector<ConnectionCopy> representatives_; // by class, this seat's own copies
     StoryState loaded_;                  // the state last loaded, kept to load the next over it
     uint32_t loaded_class_ = NONE;       // class of its last connection
     std::vector<uint32_t> tag_at_place_; // tag number of each place in a loaded tag table
