@@ -107,9 +107,6 @@ public:
     // Passes at most one act, then activates signals and queues a hijack.
     void refresh();
 
-    // Whether a connection's mask bits are all set and its rules pass.
-    bool is_connection_eligible(const Connection &connection) const;
-
     // Makes one move of the player, whole: the story engine's transactions in the order the
     // game runs them, rewards included. Tools and tests that play the story call this; the game
     // calls the transactions below one by one, because it plays a conversation between them.
@@ -119,8 +116,11 @@ public:
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
     // hijack's copies also carry its generated mask. Changes nothing.
     std::vector<Connection> eligible_connections(const Signal &signal) const;
-    // The copy of one of a signal's stored connections that a switchboard hands out.
+    // The copy of one of a signal's stored connections that a switchboard hands out, and the
+    // copies of a move's offered connections.
     static Connection offered_copy(const Signal &signal, const Connection &stored);
+    static std::vector<Connection> offered_copies(const Signal &signal,
+                                                  const std::vector<const Connection *> &offered);
     // Accepts an interception: adds the signal's tag changes, then lists its eligible connections.
     std::vector<Connection> begin_normal_signal(const Signal &signal);
     // Abandons an accepted interception: takes the signal's tag changes back.
@@ -169,6 +169,8 @@ public:
     void _record_rewards(const Connection &connection);
 
 private:
+    // Whether a connection's mask bits are all set and its rules pass.
+    bool is_connection_eligible(const Connection &connection) const;
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
     // A small path id as its bit in PathSet::small_bits, 0 for the others.
@@ -184,9 +186,6 @@ private:
 
     // The stored connections of a signal whose mask bits and rules pass, in stored order.
     void offer(const Signal &signal, std::vector<const Connection *> &offered) const;
-    // Copies of offered stored connections, as a switchboard hands them out.
-    static std::vector<Connection> copies(const Signal &signal,
-                                          const std::vector<const Connection *> &offered);
     // accept_interception, listing the stored connections offered.
     void accept(const Signal &signal, std::vector<const Connection *> &offered);
     // end_hijack_broadcast, listing the stored connections offered.

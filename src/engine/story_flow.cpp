@@ -29,7 +29,7 @@ void StoryEngine::accept(const Signal &signal, std::vector<const Connection *> &
 std::vector<Connection> StoryEngine::accept_interception(const Signal &signal) {
     std::vector<const Connection *> offered;
     accept(signal, offered);
-    return copies(signal, offered);
+    return offered_copies(signal, offered);
 }
 
 HijackEnd StoryEngine::broadcast_end(const Signal &hijack,
@@ -46,7 +46,7 @@ HijackEnd StoryEngine::broadcast_end(const Signal &hijack,
 HijackOutcome StoryEngine::end_hijack_broadcast(const Signal &hijack) {
     std::vector<const Connection *> offered;
     const HijackEnd end = broadcast_end(hijack, offered);
-    return {end, copies(hijack, offered)};
+    return {end, offered_copies(hijack, offered)};
 }
 
 MoveResult StoryEngine::make_move(const Move &move) {

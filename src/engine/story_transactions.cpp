@@ -33,8 +33,8 @@ Connection StoryEngine::offered_copy(const Signal &signal, const Connection &sto
     return copy;
 }
 
-std::vector<Connection> StoryEngine::copies(const Signal &signal,
-                                            const std::vector<const Connection *> &offered) {
+std::vector<Connection>
+StoryEngine::offered_copies(const Signal &signal, const std::vector<const Connection *> &offered) {
     std::vector<Connection> copies;
     copies.reserve(offered.size());
     for (const Connection *stored : offered)
@@ -45,7 +45,7 @@ std::vector<Connection> StoryEngine::copies(const Signal &signal,
 std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
     std::vector<const Connection *> offered;
     offer(signal, offered);
-    return copies(signal, offered);
+    return offered_copies(signal, offered);
 }
 
 std::vector<Connection> StoryEngine::begin_normal_signal(const Signal &signal) {

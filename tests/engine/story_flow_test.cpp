@@ -229,14 +229,6 @@ struct MoveCase {
     std::function<void(StoryEngine &, const Signal &)> by_hand;
 };
 
-// The copies of the stored connections a move offered, as the switchboard shows them.
-std::vector<Connection> offered_copies(const Signal &signal, const MoveResult &result) {
-    std::vector<Connection> copies;
-    for (const Connection *stored : result.offered)
-        copies.push_back(StoryEngine::offered_copy(signal, *stored));
-    return copies;
-}
-
 // Records the rewards of the eligible copy at a place, then finishes it, as the game does
 // around a conversation.
 void connect_by_hand(StoryEngine &engine, const Signal &signal, size_t place) {
@@ -324,7 +316,7 @@ TEST(Moves, EachMoveLeavesTheStoryAsTheGamesTransactionsDo) {
 
         const MoveResult result = moved.make_move({test.first, &signal});
         EXPECT_EQ(result.end, test.end);
-        EXPECT_EQ(offered_copies(signal, result), eligible);
+        EXPECT_EQ(StoryEngine::offered_copies(signal, result.offered), eligible);
         if (test.connect)
             moved.make_move({MoveKind::Connect, &signal, result.offered.at(*test.connect)});
         if (test.leave)

@@ -155,10 +155,7 @@ std::vector<std::string> described(const std::vector<Connection> &connections) {
 
 TEST_F(HarbourStory, MovesOfferTheStoredConnectionsOfTheEligibleCopies) {
     auto copies_of = [](const Signal &signal, const MoveResult &result) {
-        std::vector<Connection> copies;
-        for (const Connection *stored : result.offered)
-            copies.push_back(StoryEngine::offered_copy(signal, *stored));
-        return copies;
+        return StoryEngine::offered_copies(signal, result.offered);
     };
     StoryEngine by_value{data};
     const MoveResult accepted = engine.make_move({MoveKind::Intercept, &mara});

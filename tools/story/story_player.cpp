@@ -170,9 +170,7 @@ void StoryPlayer::play_hijack(Reply &reply) {
 
 void StoryPlayer::open_switchboard(const Signal &signal, std::vector<const Connection *> offered,
                                    Reply &reply) {
-    std::vector<Connection> connections;
-    for (const Connection *stored : offered)
-        connections.push_back(StoryEngine::offered_copy(signal, *stored));
+    std::vector<Connection> connections = StoryEngine::offered_copies(signal, offered);
     const size_t preferred = StoryEngine::preferred_index(signal, connections);
     reply.details["preferred"] = preferred;
     switchboard_ = Switchboard{&signal, std::move(offered), std::move(connections), preferred};
