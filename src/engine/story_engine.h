@@ -194,7 +194,7 @@ private:
     void finish(const Signal &signal, ConnectionCopy copy, bool hijack);
     // The copy of a stored connection that a switchboard hands out, made once: the copies of a
     // stored connection are all alike, and never change.
-    const ConnectionCopy &copy_of_stored(const Signal &signal, const Connection &stored);
+    ConnectionCopy copy_of_stored(const Signal &signal, const Connection &stored);
 
     StoryState state_;
     std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored

@@ -3,6 +3,7 @@
 #include "engine/story_engine.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zanto {
 namespace {
@@ -87,7 +88,13 @@ void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack)
     _consume(signal);
 }
 
-const ConnectionCopy &StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
+ConnectionCopy StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
+    // Only a connection that lives in the content keeps its address: any other is copied afresh.
+    const std::vector<Connection> &connections = signal.connections;
+    const std::less<const Connection *> before;
+    if (before(&stored, connections.data()) ||
+        !before(&stored, connections.data() + connections.size()))
+        return offered_copy(signal, stored);
     const auto [entry, added] = stored_copies_.try_emplace(&stored);
     if (added)
         entry->second = offered_copy(signal, stored);
