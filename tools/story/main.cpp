@@ -115,7 +115,7 @@ void play(StoryPlayer &player, bool json) {
     while (!player.finished() && std::getline(std::cin, line)) {
         if (!is_command(line))
             continue;
-        const zanto::story::StorySnapshot before = zanto::story::snapshot_of(player);
+        const zanto::StoryState before = player.engine().state();
         const zanto::story::Reply reply = player.run(line);
         if (json)
             print_lines({zanto::story::json_answer(reply, player)});
