@@ -339,5 +339,75 @@ TEST(Check, ReportsTheSameOnOneThreadAsOnTwo) {
     EXPECT_EQ(without_seconds(two.out), without_seconds(one.out));
 }
 
+struct NamesCase {
+    const char *name;
+    std::vector<std::string> recorded; // the name clips in the manifest
+    bool with_manifest;
+    bool declared;
+    std::set<Json> unspoken;
+    int status;
+};
+
+TEST(Check, NamesThatNoRecordingSpeaksAreFindingsOfTheirOwn) {
+    // The callers' destinations are "Line 1" to "Line 3" on several switchboards, and "Home";
+    // the hijack's caller is "  LAYLA ", whose clip is the built-in table's.
+    Json story = many_callers_story();
+    story["signals"].back()["user_name"] = "  LAYLA ";
+    const std::vector<std::string> every_clip = {"name-line-1", "name-line-2", "name-line-3",
+                                                 "name-home", "layla"};
+    const std::vector<NamesCase> cases = {
+        {"every name recorded", every_clip, true, false, {}, 0},
+        {"two unrecorded, one of them on seven switchboards",
+         {"name-line-1", "name-line-3", "layla"},
+         true,
+         false,
+         {"Line 2", "Home"},
+         FINDINGS},
+        {"a built-in name unrecorded",
+         {"name-line-1", "name-line-2", "name-line-3", "name-home"},
+         true,
+         false,
+         {"  LAYLA "},
+         FINDINGS},
+        {"unrecorded names declared",
+         {"layla"},
+         true,
+         true,
+         {"Line 1", "Line 2", "Line 3", "Home"},
+         0},
+        {"no manifest beside the story", {}, false, false, {}, 0},
+    };
+    for (const NamesCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        const TempDir dir;
+        dir.write("game_data.json", story.dump());
+        Json audio = Json::object();
+        for (const std::string &clip : test.recorded)
+            audio[clip] = "assets/audio/" + clip + ".wav";
+        if (test.with_manifest)
+            dir.write("media_manifest.json", Json{{"audio", audio}}.dump());
+        Json declared = Json::array();
+        for (const Json &name : test.unspoken)
+            declared.push_back(
+                {{"kind", "name_without_clip"}, {"subject", name}, {"reason", "mimed"}});
+        if (test.declared)
+            dir.write("story_check.json", Json{{"declared", declared}}.dump());
+
+        const Json report = check_json(dir.path());
+        EXPECT_EQ(report["exit_status"], test.status);
+        std::multiset<Json> unspoken;
+        for (const Json &finding : report["findings"])
+            if (finding["kind"] == "name_without_clip") {
+                unspoken.insert(finding["subject"]);
+                EXPECT_EQ(finding["declared"], test.declared);
+            }
+        EXPECT_EQ(unspoken, std::multiset<Json>(test.unspoken.begin(), test.unspoken.end()));
+        const ToolRun text = run_tool("check " + quoted(dir.path()));
+        EXPECT_EQ(text.out.find("spoken names not checked") != std::string::npos,
+                  !test.with_manifest)
+            << text.out;
+    }
+}
+
 } // namespace
 } // namespace zanto
