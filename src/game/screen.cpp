@@ -7,6 +7,7 @@
 #include "game/credits.h"
 #include "game/help.h"
 #include "game/intercept.h"
+#include "game/key_bindings_screen.h"
 #include "game/log.h"
 #include "game/menu.h"
 #include "game/new_game_confirm.h"
@@ -41,6 +42,8 @@ std::unique_ptr<Screen> make_screen(ScreenState state) {
         return make_blocked_screen();
     case ScreenState::new_game_confirm:
         return make_new_game_confirm_screen();
+    case ScreenState::key_bindings:
+        return make_key_bindings_screen();
     }
     return nullptr;
 }

@@ -127,10 +127,12 @@ std::optional<std::string> broken_screen_rule(const ZantoGame &game, FrameStart 
     if (!is_screen(game.state()))
         return "the state is no screen: " + std::to_string(static_cast<int>(game.state()));
     const std::optional<ScreenState> beneath = game.screen_beneath();
-    if ((game.state() == ScreenState::help) != beneath.has_value())
-        return "only help is opened over another screen, and always over one";
-    if (beneath && (!is_screen(*beneath) || *beneath == ScreenState::help))
-        return "help returns to " + text_of(*beneath);
+    const bool opened_over = game.state() == ScreenState::help ||
+                             (game.state() == ScreenState::key_bindings && beneath.has_value());
+    if (opened_over != beneath.has_value())
+        return "only help and the key bindings are opened over another screen, help always";
+    if (beneath && (!is_screen(*beneath) || *beneath == game.state()))
+        return text_of(game.state()) + " returns to " + text_of(*beneath);
     for (auto rule : {broken_field_rule(game, frame), broken_focus_rule(game, frame),
                       broken_index_rule(game), broken_subject_rule(game)})
         if (rule)
