@@ -35,7 +35,18 @@ std::optional<SDL_GameControllerButton> dpad_button(Action move) {
     return std::nullopt;
 }
 
+// A trigger counts as pressed past half of its travel.
+constexpr Sint16 TRIGGER_PRESSED = 16384;
+
 } // namespace
+
+std::optional<Action> trigger_action(SDL_GameControllerAxis axis) {
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+        return Action::achievements;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+        return Action::skip;
+    return std::nullopt;
+}
 
 std::optional<Action> button_action(SDL_GameControllerButton button) {
     for (const auto &[each, action] : BUTTON_ACTIONS)
@@ -74,9 +85,27 @@ Controllers::Outcome Controllers::handle(const SDL_Event &event) {
             return {};
         return {press_of(*action), ""};
     }
+    case SDL_CONTROLLERAXISMOTION:
+        return move_trigger(event.caxis);
     default:
         return {};
     }
+}
+
+// A trigger presses once as it passes half way, and again only after it has been let go.
+Controllers::Outcome Controllers::move_trigger(const SDL_ControllerAxisEvent &motion) {
+    const auto axis = static_cast<SDL_GameControllerAxis>(motion.axis);
+    const std::optional<Action> action = trigger_action(axis);
+    const auto pad = pads_.find(motion.which);
+    if (!action || pad == pads_.end())
+        return {};
+    bool &pulled = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? pad->second.left_pulled
+                                                           : pad->second.right_pulled;
+    const bool was_pulled = pulled;
+    pulled = motion.value >= TRIGGER_PRESSED;
+    if (!enabled_ || was_pulled || !pulled)
+        return {};
+    return {press_of(*action), ""};
 }
 
 Controllers::Outcome Controllers::open(int device_index) {

@@ -23,6 +23,10 @@ inline constexpr double STICK_DEAD_ZONE = 0.2;
 // moves, the left stick pressed tells where the player is and the right one says again.
 std::optional<Action> button_action(SDL_GameControllerButton button);
 
+// The action of a trigger pulled past half way: the left one opens the achievements, the right
+// one skips a transmission.
+std::optional<Action> trigger_action(SDL_GameControllerAxis axis);
+
 // The left stick's axes as steering: none within the dead zone, and beyond it the speed grows
 // with the tilt, from nothing at the dead zone to full speed at full tilt.
 Steering stick_steering(Sint16 x, Sint16 y);
@@ -57,10 +61,13 @@ private:
     struct Pad {
         SDL_GameController *handle; // open as long as the pad is plugged in
         std::string name;           // as SDL names it, told when it comes and goes
+        bool left_pulled = false;   // the left trigger is past half way
+        bool right_pulled = false;  // the right trigger is past half way
     };
 
     Outcome open(int device_index);
     Outcome close(SDL_JoystickID instance);
+    Outcome move_trigger(const SDL_ControllerAxisEvent &motion);
 
     std::map<SDL_JoystickID, Pad> pads_; // the pads plugged in, by SDL's instance id
     bool enabled_ = true;                // controllers are listened to

@@ -66,6 +66,12 @@ void bind_pressed_key(ZantoGame &game, const Press &press) {
     game.say_text(row_text(game, game.binding_row));
 }
 
+// The arrows, Enter and Escape work here whatever they are bound to, so no rebinding can lock
+// the player out of the screen that mends it.
+bool confirms(const Press &press) {
+    return press.confirms() || press.key == SDLK_RETURN;
+}
+
 void leave_bindings(ZantoGame &game) {
     if (game.screen_beneath())
         game.close_over();
@@ -90,15 +96,15 @@ public:
     void key(ZantoGame &game, const Press &press) override {
         if (game.awaiting_key)
             take_new_key(game, press);
-        else if (press.is(Action::move_up))
+        else if (press.is(Action::move_up) || press.key == SDLK_UP)
             choose_row(game, -1);
-        else if (press.is(Action::move_down))
+        else if (press.is(Action::move_down) || press.key == SDLK_DOWN)
             choose_row(game, 1);
-        else if (press.confirms() && game.binding_row == RESTORE_ROW)
+        else if (confirms(press) && game.binding_row == RESTORE_ROW)
             restore_defaults(game);
-        else if (press.confirms())
+        else if (confirms(press))
             wait_for_key(game);
-        else if (press.is(Action::back))
+        else if (press.is(Action::back) || press.key == SDLK_ESCAPE)
             leave_bindings(game);
     }
 

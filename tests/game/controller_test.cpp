@@ -102,6 +102,24 @@ TEST(Controllers, AConfirmsTheInterceptionAndTheShoulderJumpsToASignal) {
     EXPECT_EQ(play.game().state(), ScreenState::connections) << "YES was selected";
 }
 
+TEST(Controllers, ATriggerPressesOncePastHalfWayUntilLetGo) {
+    PadGame play;
+    play.enter_field();
+    const auto pull = [&play](Sint16 value) {
+        play.pad->pull(SDL_CONTROLLER_AXIS_TRIGGERLEFT, value);
+        play.fixture.pump_events();
+    };
+    pull(12000);
+    EXPECT_EQ(play.game().state(), ScreenState::aether) << "not half way yet";
+    pull(20000);
+    EXPECT_EQ(play.game().state(), ScreenState::achievements);
+    pull(32767);
+    EXPECT_EQ(play.game().state(), ScreenState::achievements) << "held, it does not press again";
+    pull(0);
+    pull(20000);
+    EXPECT_EQ(play.game().state(), ScreenState::aether) << "pulled again, it closes them";
+}
+
 TEST(Controllers, TheStickSteersAsFastAsItLeansPastTheDeadZone) {
     struct Case {
         const char *what;

@@ -124,6 +124,27 @@ TEST(KeyBindingsScreen, RestoreDefaultsBringsBackEveryKey) {
     EXPECT_EQ(game.key_bindings(), KeyBindings::defaults());
 }
 
+TEST(KeyBindingsScreen, TheArrowsEnterAndEscapeWorkHereWhateverTheyAreBoundTo) {
+    BindingsGame play;
+    ZantoGame &game = play.game();
+    play.bind(SDLK_i);
+    play.fixture.press(SDLK_DOWN);
+    play.bind(SDLK_k);
+    for (int row = 1; row < 6; ++row)
+        play.fixture.press(SDLK_DOWN);
+    play.bind(SDLK_j);
+    play.fixture.press(SDLK_DOWN);
+    play.bind(SDLK_BACKSPACE);
+    ASSERT_EQ(game.key_bindings().key_names(Action::back), "Backspace");
+    play.fixture.press(SDLK_UP);
+    EXPECT_EQ(play.last_said(), "Intercept or confirm: J, 7 of 19.");
+    play.fixture.press(SDLK_RETURN);
+    EXPECT_TRUE(game.awaiting_key);
+    play.fixture.press(SDLK_ESCAPE);
+    play.fixture.press(SDLK_ESCAPE);
+    EXPECT_EQ(game.state(), ScreenState::help);
+}
+
 TEST(KeyBindingsScreen, WhereAmIReadsTheWholePage) {
     BindingsGame play;
     play.fixture.press(SDLK_DOWN);

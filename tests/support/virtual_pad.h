@@ -46,6 +46,10 @@ public:
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x);
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, y);
     }
+    // Pulls a trigger: 0 (let go) to 32767.
+    void pull(SDL_GameControllerAxis trigger, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, trigger, value);
+    }
     // Pulls the pad out.
     void unplug() {
         if (joystick_ == nullptr)
