@@ -46,9 +46,10 @@ public:
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x);
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, y);
     }
-    // Pulls a trigger: 0 (let go) to 32767.
+    // Pulls a trigger: 0 (let go) to 32767, as the controller reads it. The joystick's axis goes
+    // from -32768 to 32767, which SDL maps onto the trigger's travel.
     void pull(SDL_GameControllerAxis trigger, Sint16 value) {
-        SDL_JoystickSetVirtualAxis(joystick_, trigger, value);
+        SDL_JoystickSetVirtualAxis(joystick_, trigger, static_cast<Sint16>(2 * value - 32768));
     }
     // Pulls the pad out.
     void unplug() {
