@@ -99,7 +99,8 @@ public:
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background();
-        canvas.draw_header("AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
+        canvas.draw_header(
+            "AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
         const double seconds = static_cast<double>(game.now()) / 1000.0;
         const ActiveSignals &active = game.engine.state().active;
         for (size_t i = 0; i < active.size(); ++i) {
