@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes large or explosive stories for measuring and testing zanto-story check.
 
-copies     N copies of a story's signals and hijacks, one after another, each copy with path ids,
-           signal ids and connection ids of its own. All copies share the story's tags, mask bits
+copies     N copies of a story's signals and hijacks, one after another, each copy with path ids
+           (following those of the copy before), signal ids and connection ids of its own. All
+           copies share the story's tags, mask bits
            and acts, so copies wait for and open the same content: the story plays like the
            original with N times as many callers. A signal id of 64 (a caller who stays on the
            field across an act) is kept. After the first copy, which is the original, the seed
@@ -33,13 +34,21 @@ def positive(text):
     return value
 
 
-def id_stride(signals):
-    """A power of ten above every path id and signal id of the story, so copies never meet."""
-    largest = max([1] + [abs(s.get(key, 0)) for s in signals for key in ("path_id", "id")])
-    stride = 10
+def power_of_ten_above(values):
+    """Offsets by this never make two ids of different copies meet, nor an id become 64."""
+    largest = max([0] + [abs(value) for value in values])
+    stride = 100
     while stride <= largest:
         stride *= 10
     return stride
+
+
+class Strides:
+    def __init__(self, signals):
+        self.path = max([1] + [s["path_id"] for s in signals])
+        self.signal = power_of_ten_above(s.get("id", 0) for s in signals)
+        self.connection = power_of_ten_above(
+            c.get("id", 0) for s in signals for c in s.get("connections", []))
 
 
 def deal_effects(signal, rng):
@@ -52,17 +61,16 @@ def deal_effects(signal, rng):
         connection.update(dealt)
 
 
-def copied_signal(signal, number, stride, rng):
+def copied_signal(signal, number, strides, rng):
     copied = copy.deepcopy(signal)
     if number == 0:
         return copied
-    offset = number * stride
-    copied["path_id"] += offset
+    copied["path_id"] += number * strides.path
     if copied.get("id", -1) != 64:
-        copied["id"] = copied.get("id", 0) + offset
+        copied["id"] = copied.get("id", 0) + number * strides.signal
     for connection in copied.get("connections", []):
         if "id" in connection:
-            connection["id"] += offset * 100
+            connection["id"] += number * strides.connection
     deal_effects(copied, rng)
     return copied
 
@@ -71,9 +79,9 @@ def copies_story(args):
     story = json.loads((args.source / "game_data.json").read_text(encoding="utf-8"))
     rng = random.Random(args.seed)
     originals = story["signals"]
-    stride = id_stride(originals)
+    strides = Strides(originals)
     story["signals"] = [
-        copied_signal(signal, number, stride, rng)
+        copied_signal(signal, number, strides, rng)
         for number in range(args.copies)
         for signal in originals
     ]
