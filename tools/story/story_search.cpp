@@ -391,13 +391,14 @@ const Exploration &StorySearch::run() {
     visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
     // States of a batch: their children's records, a few words more than their keys each, wait
     // in memory until they are numbered, so large keys make small batches.
-    const size_t batch = std::max(CHUNK, BATCH_KEY_WORDS / index_.key_words() / CHUNK * CHUNK);
+    const size_t batch =
+        std::clamp(BATCH_KEY_WORDS / index_.key_words() / CHUNK * CHUNK, CHUNK, BATCH);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.
     std::vector<ChunkOutput> outputs[2];
     size_t pending_chunks = 0; // chunks of the other set still to be numbered
     for (size_t head = 0, turn = 0; !stopping(); turn ^= 1) {
-        const size_t end = std::min(visited_.size(), head + std::min(batch, BATCH));
+        const size_t end = std::min(visited_.size(), head + batch);
         if (head == end && pending_chunks == 0)
             break;
         std::vector<ChunkOutput> &expanded = outputs[turn];
