@@ -139,11 +139,22 @@ void ZantoGame::load_settings() {
         return;
     SettingsRead read = read_settings_file(setup_.settings_file);
     settings = std::move(read.settings);
+    std::vector<std::string> faults;
+    if (!settings.keys.empty())
+        key_bindings_ = KeyBindings::from_json(settings.keys, faults);
+    if (read.message)
+        faults.insert(faults.begin(), *read.message);
     apply_settings(Announce::no);
-    if (read.message) {
-        report(*read.message);
-        status_message(*read.message);
+    for (const std::string &fault : faults) {
+        report(fault);
+        status_message(fault);
     }
+}
+
+void ZantoGame::set_key_bindings(KeyBindings bindings) {
+    key_bindings_ = std::move(bindings);
+    settings.keys = key_bindings_.to_json();
+    settings_changed();
 }
 
 void ZantoGame::apply_settings(Announce announce) {
@@ -151,6 +162,7 @@ void ZantoGame::apply_settings(Announce announce) {
     canvas->set_high_contrast(settings.high_contrast);
     canvas->set_large_text(settings.large_text);
     canvas->set_fullscreen(settings.fullscreen);
+    controllers_.set_enabled(settings.controller);
     if (access->enabled() != settings.accessibility_audio)
         access->set_enabled(settings.accessibility_audio, announce == Announce::yes);
 }

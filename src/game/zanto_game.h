@@ -180,7 +180,8 @@ public:
 
     // Which keys stand for which action.
     const KeyBindings &key_bindings() const { return key_bindings_; }
-    void set_key_bindings(KeyBindings bindings) { key_bindings_ = std::move(bindings); }
+    // Puts new key bindings in force and keeps them in the settings file.
+    void set_key_bindings(KeyBindings bindings);
     // The game controllers plugged in.
     const Controllers &controllers() const { return controllers_; }
     // Switches game controllers on or off.

@@ -1,6 +1,7 @@
 // The key bindings screen as a player by ear uses it: rows spoken as they are chosen, a key bound
 // by pressing it and then used to steer, conflicts refused with the reason, the defaults
 // restored, and the whole page read on asking where one is.
+#include "files/settings_file.h"
 #include "support/game_fixture.h"
 
 #include <gmock/gmock.h>
@@ -55,6 +56,8 @@ TEST(KeyBindingsScreen, AReboundKeySteersTheReceiverInsteadOfTheOldOne) {
     play.bind(SDLK_i);
     EXPECT_EQ(play.last_said(), "Move up: I");
     EXPECT_EQ(game.key_bindings().key_names(Action::move_up), "I");
+    const Json kept = read_settings_file(play.fixture.settings_file()).settings.keys;
+    EXPECT_EQ(kept["move_up"], Json::array({"I"})) << "kept for the next start";
     play.fixture.press(SDLK_ESCAPE);
     ASSERT_EQ(game.state(), ScreenState::help) << "back to the help it was opened from";
     play.fixture.press(SDLK_ESCAPE);
