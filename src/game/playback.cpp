@@ -161,8 +161,11 @@ public:
         const CaptionLine *line = game.settings.captions ? heard_line(game) : nullptr;
         if (line != nullptr)
             draw_caption(*line, accent, game.settings.caption_size == CaptionSize::large, canvas);
-        canvas.text("SPACE pause   \u2022   R replay   \u2022   S skip", {512, 535}, canvas.small(),
-                    PALE, true);
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::pause}, "SPACE") + " pause   \u2022   " +
+                        keys.hint({Action::replay}, "R") + " replay   \u2022   " +
+                        keys.hint({Action::skip}, "S") + " skip",
+                    {512, 535}, canvas.small(), PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {

@@ -92,7 +92,11 @@ public:
         if (const Connection *selected = game.selected_connection())
             canvas.text("CONNECT WITH " + connection_label(*selected), {512, 520}, canvas.font(),
                         CYAN, true);
-        canvas.text("\u2190/\u2192 choose   \u2022   Enter connect   \u2022   Esc return to Aether",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
+                        " choose   \u2022   " + keys.hint({Action::intercept}, "Enter") +
+                        " connect   \u2022   " + keys.hint({Action::back}, "Esc") +
+                        " return to Aether",
                     {512, 552}, canvas.tiny(), PALE, true);
     }
 
