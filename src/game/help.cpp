@@ -47,6 +47,10 @@ std::string help_speech(const KeyBindings &keys) {
 
 namespace {
 
+// Every row stands clear of the footer, with larger small text too.
+constexpr int ROWS_TOP = 100;
+constexpr int ROW_PITCH = 30;
+
 struct HelpRow {
     std::vector<Action> actions; // the actions whose keys the row names; none for fixed keys
     const char *usual;           // how the row names the game's own keys
@@ -118,11 +122,11 @@ public:
         const KeyBindings &keys = game.key_bindings();
         canvas.background();
         canvas.draw_header("KEYBOARD CONTROLS");
-        int y = 104;
+        int y = ROWS_TOP;
         for (const HelpRow &row : help_rows()) {
             canvas.text(keys.hint(row.actions, row.usual), {90, y}, canvas.small(), CYAN);
             canvas.text(row.what, {330, y}, canvas.small(), PALE);
-            y += 32;
+            y += ROW_PITCH;
         }
         canvas.text(keys.hint({Action::help}, "F1") + " / " +
                         keys.hint({Action::intercept}, "Enter") + " / " +
