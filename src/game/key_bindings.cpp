@@ -150,9 +150,8 @@ std::string KeyBindings::hint(std::span<const Action> actions, std::string_view 
                     [this](Action action) { return keys(action) == DEFAULTS.keys(action); }))
         return std::string(usual);
     std::string named;
-    for (const Action action : actions) {
+    for (const Action action : actions)
         named += (named.empty() ? "" : " / ") + joined_names(keys(action), " or ");
-    }
     return named;
 }
 
