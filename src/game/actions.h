@@ -65,8 +65,12 @@ struct Press {
     bool letter() const { return key >= SDLK_a && key <= SDLK_z; }
     // Intercept pressed on anything but a letter: a letter bound to it intercepts in the field
     // and connects on the switchboard, yet never answers a question or picks a menu option, so
-    // a double press of E cannot accept a call by accident.
-    bool confirms() const { return is(Action::intercept) && !letter(); }
+    // a double press of E cannot accept a call by accident. Enter confirms too while no other
+    // action has it, so intercept bound to a letter alone cannot lock the player in a menu.
+    bool confirms() const {
+        const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+        return (is(Action::intercept) && !letter()) || (enter && actions.none());
+    }
 };
 
 // A press that stands for one action, as a controller button does.

@@ -177,5 +177,19 @@ TEST(KeyBindingsPress, LettersNeverConfirm) {
     EXPECT_TRUE(press_of(Action::intercept).confirms()) << "a controller's A confirms";
 }
 
+TEST(KeyBindingsPress, EnterConfirmsWhileNoOtherActionHasIt) {
+    KeyBindings letter_only = KeyBindings::defaults();
+    ASSERT_FALSE(letter_only.bind(Action::intercept, {SDLK_i, false}));
+    EXPECT_TRUE(letter_only.press({SDL_SCANCODE_UNKNOWN, SDLK_RETURN, 0, 0}).confirms())
+        << "intercept on I alone still leaves Enter to answer menus and questions";
+    EXPECT_FALSE(letter_only.press({SDL_SCANCODE_UNKNOWN, SDLK_i, 0, 0}).confirms());
+
+    KeyBindings enter_opens_log = letter_only;
+    ASSERT_FALSE(enter_opens_log.bind(Action::log, {SDLK_RETURN, false}));
+    const Press enter = enter_opens_log.press({SDL_SCANCODE_UNKNOWN, SDLK_RETURN, 0, 0});
+    EXPECT_TRUE(enter.is(Action::log));
+    EXPECT_FALSE(enter.confirms()) << "the player gave Enter to the log";
+}
+
 } // namespace
 } // namespace zanto
