@@ -1,9 +1,10 @@
 // zanto-story: plays a story in the terminal for its author, with the game's own engine and
 // content loader and no screen or sound, checks every play-through of a story for dead ends and
 // unreachable content, and draws the story's map.
+#include "author_commands.h"
 #include "story_check.h"
-#include "story_graph.h"
 #include "story_output.h"
+#include "terminal_input.h"
 
 #include <algorithm>
 #include <iostream>
@@ -18,7 +19,6 @@ constexpr int USAGE_ERROR = 2;
 
 const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DATA_DIR
        zanto-story check [--no-overlay] [--json] [--max-states N] [--threads N] DATA_DIR
-       zanto-story graph [--no-overlay] DATA_DIR
        zanto-story help
        zanto-story --version
 
@@ -27,7 +27,6 @@ check explores every state that the player's moves reach from a new game and rep
       reached and the endings, each dead end with the shortest command list that reaches it.
       Findings declared in DATA_DIR/story_check.json are listed but do not fail. Exit status:
       0 clean, 1 bad content, 2 usage, 3 findings, 4 stopped at --max-states (nothing proved).
-graph prints the story's map as Graphviz DOT (render with dot -Tsvg).
 
 play  loads DATA_DIR/game_data.json as the game does (with restored_content.json beside it
       unless --no-overlay), starts a new story and reads one command per line from standard
@@ -54,7 +53,7 @@ void print_usage(std::ostream &out) {
     out << USAGE;
     for (const std::string &line : zanto::story::command_summary())
         out << "        " << line << '\n';
-    out << JSON_USAGE;
+    out << JSON_USAGE << '\n' << zanto::story::AUTHOR_USAGE;
 }
 
 // A positive count given after an option.
@@ -108,11 +107,28 @@ void print_lines(const std::vector<std::string> &lines) {
     std::cout.flush();
 }
 
+// The next command line: typed at the prompt with line editing when a person is at the
+// terminal (never for --json), else read as it comes; nothing at the end of the input.
+std::optional<std::string> next_line(std::optional<zanto::story::TerminalInput> &terminal) {
+    if (terminal)
+        return terminal->read_line("zanto-story> ");
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    return line;
+}
+
 void play(StoryPlayer &player, bool json) {
     if (!json)
         print_lines(zanto::story::describe_state(player));
-    std::string line;
-    while (!player.finished() && std::getline(std::cin, line)) {
+    std::optional<zanto::story::TerminalInput> terminal;
+    if (!json && zanto::story::typing_at_terminal())
+        terminal.emplace(player);
+    while (!player.finished()) {
+        const std::optional<std::string> read = next_line(terminal);
+        if (!read)
+            break;
+        const std::string &line = *read;
         if (!is_command(line))
             continue;
         const zanto::StoryState before = player.engine().state();
@@ -147,13 +163,6 @@ int check(const Options &options, const zanto::GameData &data) {
     return result.exit_status();
 }
 
-int graph(const Options &options, const zanto::GameData &data) {
-    zanto::story::StorySearch search(data, options.limits);
-    const zanto::story::Exploration &exploration = search.run();
-    std::cout << zanto::story::story_dot(search.index(), exploration);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -166,13 +175,15 @@ int main(int argc, char **argv) {
         std::cout << "zanto-story " << ZANTO_VERSION << '\n';
         return 0;
     }
+    if (command == "script")
+        return zanto::story::script_command(argc, argv);
+    if (command == "graph")
+        return zanto::story::graph_command(argc, argv);
     std::optional<Options> options;
     if (command == "play")
         options = parse_options(argc, argv, true, false);
     else if (command == "check")
         options = parse_options(argc, argv, true, true);
-    else if (command == "graph")
-        options = parse_options(argc, argv, false, false);
     if (!options) {
         print_usage(std::cerr);
         return USAGE_ERROR;
@@ -182,8 +193,6 @@ int main(int argc, char **argv) {
             std::filesystem::path(options->data_dir) / "game_data.json", options->overlay);
         if (command == "check")
             return check(*options, data);
-        if (command == "graph")
-            return graph(*options, data);
         StoryPlayer player(data);
         play(player, options->json);
         return 0;
