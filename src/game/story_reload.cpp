@@ -19,6 +19,23 @@ bool in_story(ScreenState state) {
     return state != ScreenState::menu;
 }
 
+// The sounds decoded so far may be the story's old ones: the voice and the beacon start afresh
+// on the new media, the voice switched on or off as it was.
+void forget_decoded_sounds(ZantoGame &game) {
+    const bool enabled = game.access->enabled();
+    const auto resolver = [&game](const std::string &reference) {
+        return game.audio_path(reference);
+    };
+    const auto report = [&game](const std::string &fault) { game.report(fault); };
+    game.beacon->stop();
+    game.beacon = std::make_unique<Beacon>(game.mixer(), resolver, report);
+    game.access->stop_guides();
+    game.access->stop_voice();
+    game.access = std::make_unique<AccessAudio>(
+        game.mixer(), resolver, [&game] { return game.now(); }, report);
+    game.access->set_enabled(enabled, false);
+}
+
 } // namespace
 
 void ZantoGame::reload_story() {
@@ -37,6 +54,7 @@ void ZantoGame::reload_story() {
     const CarriedStory carried = carry_story(engine.state(), fresh);
     data = std::move(fresh);
     media = std::move(fresh_media);
+    forget_decoded_sounds(*this);
     index_unvoiced_texts();
     engine.reset();
     if (carried.state) {

@@ -147,6 +147,20 @@ TEST(OwnStory, F5KeepsTheStoryAndTheReceiverWhereTheNewStoryHoldsThem) {
     EXPECT_EQ(last_spoken(fixture), "Story reloaded.");
 }
 
+TEST(OwnStory, ARecordingDroppedInPlaysFromTheNextReload) {
+    GameFixture fixture(own_story());
+    ZantoGame &game = fixture.game();
+    const std::filesystem::path recording =
+        fixture.root() / "mystory" / "data" / "recordings" / "mainmenu.ogg";
+    game.say({"mainmenu"}); // decoded from the game's own sound, and kept
+    std::ofstream(recording) << "OggS";
+    game.say({"mainmenu"});
+    EXPECT_EQ(fixture.mixer().decode_count(recording.string()), 0);
+    fixture.press(RELOAD_STORY_KEY);
+    game.say({"mainmenu"});
+    EXPECT_EQ(fixture.mixer().decode_count(recording.string()), 1);
+}
+
 TEST(OwnStory, AReloadOnTheSwitchboardTakesTheInterceptionBack) {
     GameFixture fixture(own_story());
     ZantoGame &game = fixture.game();

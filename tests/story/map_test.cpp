@@ -86,8 +86,8 @@ TEST(StoryMap, TheHtmlPageIsSelfContainedAndSaysEachSignalsWays) {
     EXPECT_TRUE(run.out.ends_with("</html>\n"));
     EXPECT_THAT(run.out,
                 HasSubstr("id=\"n1\" tabindex=\"0\" role=\"button\" aria-label=\"Tom (2). Needs "
-                          "mask bit 0. Out: Home to Storm (5). In: from Mara (1) by Harbour, if "
-                          "trust is at least 0.\""));
+                          "mask bit 0. In: from Mara (1) by Harbour, if trust is at least 0. Out: "
+                          "Home to Storm (5).\""));
     EXPECT_THAT(run.out, HasSubstr("class=\"node blocked hijack\" id=\"n2\""));
     EXPECT_THAT(run.out, HasSubstr("class=\"node never\" id=\"n3\""));
     EXPECT_THAT(run.out, HasSubstr("aria-live=\"polite\""));

@@ -108,14 +108,14 @@ std::string summary(const StoryIndex &index, const Exploration &exploration, uin
         if (const std::string mark = signal_mark(exploration, signal, record.hijack); !mark.empty())
             text += " " + mark + ".";
     }
-    for (const Route &route : exploration.routes) {
-        if (route.signal == signal)
-            text += " Out: " + connection_words(index, route) + " to " +
-                    signal_words(data, route.target) + ".";
+    for (const Route &route : exploration.routes)
         if (route.target == signal)
             text += " In: from " + signal_words(data, route.signal) + " by " +
                     connection_words(index, route) + ".";
-    }
+    for (const Route &route : exploration.routes)
+        if (route.signal == signal)
+            text += " Out: " + connection_words(index, route) + " to " +
+                    signal_words(data, route.target) + ".";
     return text;
 }
 
