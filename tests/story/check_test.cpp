@@ -239,7 +239,10 @@ TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
     EXPECT_THAT(dead_ends.out, HasSubstr("s0 -> s2 [label=\"Lighthouse\"]")) << "Old Tom";
     EXPECT_THAT(dead_ends.out, Not(HasSubstr("label=\"Home\"")))
         << "going home activates nothing and does not end the story";
-    EXPECT_THAT(dead_ends.out, HasSubstr("s1 [label=\"Coast Guard (5)\", shape=hexagon"));
+    EXPECT_THAT(dead_ends.out,
+                HasSubstr("s1 [label=\"Coast Guard (5)\\nneeds mask bit 0\\nBLOCKED: "
+                          "lists connections but none is eligible\", shape=octagon"))
+        << "the check's blocked hijack is marked";
 
     const ToolRun unreachable = run_tool("graph " + quoted(UNREACHABLE));
     EXPECT_THAT(unreachable.out, HasSubstr("s0 -> the_end [label=\"Home\"]"));

@@ -91,7 +91,7 @@ std::optional<GraphOptions> graph_options(int argc, char **argv) {
 
 // Prints the usage of the author's commands on the error stream: wrong arguments.
 int usage_error() {
-    std::cerr << "usage:\n" << AUTHOR_USAGE;
+    std::cerr << "usage: zanto-story help lists every command; these take:\n" << AUTHOR_USAGE;
     return USAGE_ERROR;
 }
 
