@@ -132,13 +132,17 @@ std::optional<zanto::MediaManifest> media_manifest(const std::filesystem::path &
     return zanto::load_media_manifest(file);
 }
 
-int check(const Options &options, const zanto::GameData &data) {
+int check(const Options &options, const zanto::GameData &data,
+          const std::vector<zanto::UnknownMember> &unknown_members) {
     const auto declarations = zanto::story::read_declarations(options.data_dir, options.overlay);
+    const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
+    const zanto::story::StoryPlaces places(options.data_dir);
+    zanto::story::CheckInput input{
+        zanto::story::lint_story({data, unknown_members, manifest ? &*manifest : nullptr, places}),
+        &places, manifest.has_value()};
     zanto::story::StorySearch search(data, options.limits);
     const zanto::story::Exploration &exploration = search.run();
-    const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
-    const auto result =
-        zanto::story::judge(search, exploration, declarations, manifest ? &*manifest : nullptr);
+    const auto result = zanto::story::judge(search, exploration, declarations, std::move(input));
     if (options.json)
         std::cout << zanto::story::check_json(result) << '\n';
     else
@@ -178,10 +182,12 @@ int main(int argc, char **argv) {
         return USAGE_ERROR;
     }
     try {
+        std::vector<zanto::UnknownMember> unknown_members;
         const zanto::GameData data = zanto::load_game_data(
-            std::filesystem::path(options->data_dir) / "game_data.json", options->overlay);
+            std::filesystem::path(options->data_dir) / "game_data.json", options->overlay,
+            command == "check" ? &unknown_members : nullptr);
         if (command == "check")
-            return check(*options, data);
+            return check(*options, data, unknown_members);
         if (command == "graph")
             return graph(*options, data);
         StoryPlayer player(data);
