@@ -127,21 +127,15 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"playbackcontrols"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_s:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::skip)) {
             game.say({"skip"});
             finish_playback(game);
-            return;
-        case SDLK_r:
+        } else if (press.is(Action::replay)) {
             game.say({"repeat"});
             play_music(game, game.playback_ref);
-            return;
-        case SDLK_SPACE:
+        } else if (press.is(Action::pause)) {
             toggle_pause(game);
-            return;
-        default:
-            return;
         }
     }
 

@@ -104,7 +104,7 @@ const std::array<Row, 15> &rows() {
         switch_row<&Settings::large_text>("Larger small text"),
         switch_row<&Settings::fullscreen>("Full screen"),
         switch_row<&Settings::controller>("Game controller"),
-        // The key bindings have a screen of their own, opened from here once it exists.
+        // The key bindings have a screen of their own, opened over this one by Enter.
         Row{"Key bindings", [](const Settings &) { return std::string(); }, nullptr, false},
     };
     return table;
@@ -155,26 +155,17 @@ public:
         game.say_setting("Settings. " + selection_spoken(game));
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_UP:
-        case SDLK_DOWN:
-            move_selection(game, key.sym == SDLK_UP ? -1 : 1);
-            return;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-            change_selection(game, key.sym == SDLK_LEFT ? -1 : 1);
-            return;
-        case SDLK_RETURN:
-            if (selected_row(game).activates)
-                change_selection(game, 1);
-            return;
-        case SDLK_ESCAPE:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::move_up) || press.is(Action::move_down))
+            move_selection(game, press.is(Action::move_up) ? -1 : 1);
+        else if (press.is(Action::move_left) || press.is(Action::move_right))
+            change_selection(game, press.is(Action::move_left) ? -1 : 1);
+        else if (press.confirms() && &selected_row(game) == &rows().back())
+            game.open_over(ScreenState::key_bindings);
+        else if (press.confirms() && selected_row(game).activates)
+            change_selection(game, 1);
+        else if (press.is(Action::back))
             game.close_over();
-            return;
-        default:
-            return;
-        }
     }
 
     // The first row is said once the screen's name has been spoken.

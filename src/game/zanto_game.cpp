@@ -11,6 +11,7 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -87,8 +88,9 @@ GameSetup real_game_setup() {
 ZantoGame::MediaSystem::MediaSystem() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
-    // Audio is started apart so a machine without sound still plays the game.
+    // Audio and controllers are started apart so a machine without them still plays the game.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
@@ -137,11 +139,22 @@ void ZantoGame::load_settings() {
         return;
     SettingsRead read = read_settings_file(setup_.settings_file);
     settings = std::move(read.settings);
+    std::vector<std::string> faults;
+    if (!settings.keys.empty())
+        key_bindings_ = KeyBindings::from_json(settings.keys, faults);
+    if (read.message)
+        faults.insert(faults.begin(), *read.message);
     apply_settings(Announce::no);
-    if (read.message) {
-        report(*read.message);
-        status_message(*read.message);
+    for (const std::string &fault : faults) {
+        report(fault);
+        status_message(fault);
     }
+}
+
+void ZantoGame::set_key_bindings(KeyBindings bindings) {
+    key_bindings_ = std::move(bindings);
+    settings.keys = key_bindings_.to_json();
+    settings_changed();
 }
 
 void ZantoGame::apply_settings(Announce announce) {
@@ -149,6 +162,7 @@ void ZantoGame::apply_settings(Announce announce) {
     canvas->set_high_contrast(settings.high_contrast);
     canvas->set_large_text(settings.large_text);
     canvas->set_fullscreen(settings.fullscreen);
+    controllers_.set_enabled(settings.controller);
     if (access->enabled() != settings.accessibility_audio)
         access->set_enabled(settings.accessibility_audio, announce == Announce::yes);
 }
@@ -206,36 +220,46 @@ void ZantoGame::handle_event(const SDL_Event &event) {
         running = false;
         return;
     }
-    if (event.type != SDL_KEYDOWN || event.key.repeat != 0)
-        return;
-    handle_key(event.key.keysym);
+    if (Controllers::is_controller_event(event))
+        handle_controller_event(event);
+    else if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+        handle_press(key_bindings_.press(event.key.keysym));
     make_screen_changes();
 }
 
-void ZantoGame::handle_key(const SDL_Keysym &key) {
-    switch (key.sym) {
-    case SDLK_F11:
+void ZantoGame::handle_controller_event(const SDL_Event &event) {
+    const Controllers::Outcome outcome = controllers_.handle(event);
+    if (!outcome.news.empty())
+        status_message(outcome.news);
+    if (outcome.press)
+        handle_press(*outcome.press);
+}
+
+void ZantoGame::handle_press(const Press &press) {
+    if (current_screen().takes_every_key(*this))
+        current_screen().key(*this, press);
+    else if (press.is(Action::fullscreen))
         toggle_fullscreen();
-        return;
-    case SDLK_F2:
+    else if (press.is(Action::access_audio))
         toggle_accessibility_audio();
-        return;
-    case SAY_AGAIN_KEY:
+    else if (press.is(Action::say_again))
         say_again();
-        return;
-    case WHERE_AM_I_KEY:
+    else if (press.is(Action::where_am_i))
         say_text(describe());
-        return;
-    case SDLK_F1:
-        if (state() == ScreenState::help)
-            close_over();
-        else
-            open_over(ScreenState::help);
-        return;
-    default:
-        current_screen().key(*this, key);
-        return;
-    }
+    else if (press.is(Action::help) && state() == ScreenState::help)
+        close_over();
+    else if (press.is(Action::help))
+        open_over(ScreenState::help);
+    else
+        current_screen().key(*this, press);
+}
+
+bool ZantoGame::action_held(Action action) const {
+    const std::vector<KeyChord> &keys = key_bindings_.keys(action);
+    return controllers_.held(action) ||
+           std::any_of(keys.begin(), keys.end(), [this](const KeyChord &chord) {
+               return setup_.key_held(SDL_GetScancodeFromKey(chord.key));
+           });
 }
 
 void ZantoGame::go_to(ScreenState next, Announce announce) {

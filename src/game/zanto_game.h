@@ -14,7 +14,9 @@
 #include "engine/story_engine.h"
 #include "files/folder_lock.h"
 #include "files/settings.h"
+#include "game/controllers.h"
 #include "game/field.h"
+#include "game/key_bindings.h"
 #include "game/screen.h"
 #include "game/screen_state.h"
 #include "speech/screen_reader.h"
@@ -38,9 +40,6 @@ class Canvas;
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 
-// The global keys that say again the last thing the game said, and where the player is.
-inline constexpr SDL_Keycode SAY_AGAIN_KEY = SDLK_F3;
-inline constexpr SDL_Keycode WHERE_AM_I_KEY = SDLK_F4;
 // The field's key that opens the settings over it.
 inline constexpr SDL_Keycode SETTINGS_KEY = SDLK_F5;
 
@@ -101,6 +100,9 @@ public:
     void run();
     // Handles one input event by the global keys and the current screen.
     void handle_event(const SDL_Event &event);
+    // Handles one press, from a key or a controller button, by the global actions and the
+    // current screen.
+    void handle_press(const Press &press);
     // Advances the game by dt seconds, in the fixed order of the frame update.
     void update(double dt);
     // Draws the current screen and the status panel, then presents the canvas.
@@ -171,8 +173,19 @@ public:
     static std::optional<std::string> name_clip(const std::string &name);
     // The millisecond clock.
     uint64_t now() const { return setup_.ticks(); }
-    // Whether a key is held down now.
-    bool key_held(SDL_Scancode key) const { return setup_.key_held(key); }
+    // Whether a key bound to the action, or a controller's d-pad button for it, is held now.
+    bool action_held(Action action) const;
+
+    // ---- Keys and controllers ----
+
+    // Which keys stand for which action.
+    const KeyBindings &key_bindings() const { return key_bindings_; }
+    // Puts new key bindings in force and keeps them in the settings file.
+    void set_key_bindings(KeyBindings bindings);
+    // The game controllers plugged in.
+    const Controllers &controllers() const { return controllers_; }
+    // Switches game controllers on or off.
+    void set_controller_enabled(bool enabled) { controllers_.set_enabled(enabled); }
     // The mixer the game plays through (a fake in tests).
     Mixer &mixer() { return *mixer_; }
     const Mixer &mixer() const { return *mixer_; }
@@ -210,7 +223,7 @@ private:
         Announce announce;
     };
 
-    void handle_key(const SDL_Keysym &key);
+    void handle_controller_event(const SDL_Event &event);
     void toggle_accessibility_audio();
     void toggle_fullscreen();
     // Reads the settings file, telling what could not be used in it.
@@ -231,6 +244,8 @@ private:
     std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
     bool making_screen_changes_ = false; // changes are being made; new ones wait in line
     std::function<void()> say_again_;    // says the last announcement again; empty before one
+    KeyBindings key_bindings_ = KeyBindings::defaults(); // which keys stand for which action
+    Controllers controllers_;                            // the game controllers plugged in
 
     template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 
@@ -259,6 +274,8 @@ public:
     uint64_t playback_started = 0;                   // tick at which the stream started
     bool playback_paused = false;                    // the stream is paused
     int64_t scroll = 0;                              // first row of the log and achievements
+    int64_t binding_row = 0;                         // selected row of the key bindings
+    bool awaiting_key = false;                       // the next key pressed is a new binding
     std::string status;                              // the status message, empty when none
     uint64_t status_until = 0;                       // tick after which the status is cleared
     Owned<AccessAudio> access;                       // voice clips, effects, guides, environment

@@ -25,17 +25,11 @@ namespace {
 
 using testing::active_paths;
 using testing::FailingAllocation;
+using testing::file_bytes;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::story_from_json;
 using testing::TempDir;
-
-std::string file_bytes(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
     std::vector<std::string> names;

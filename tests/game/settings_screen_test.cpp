@@ -181,14 +181,18 @@ TEST_F(SettingsScreenTest, EnterSwitchesARowAndTheGameFollowsAtOnce) {
     EXPECT_EQ(kept(), game.settings) << "every change is in the file";
 }
 
-TEST_F(SettingsScreenTest, TheKeyBindingsRowOpensNothingYet) {
+TEST_F(SettingsScreenTest, TheKeyBindingsRowOpensTheKeyBindingsOverTheSettings) {
     open_from_menu();
     select(KEY_BINDINGS);
     const Settings before = game.settings;
-    for (SDL_Keycode key : {SDLK_RETURN, SDLK_LEFT, SDLK_RIGHT})
+    for (SDL_Keycode key : {SDLK_LEFT, SDLK_RIGHT})
         fixture.press(key);
     EXPECT_EQ(game.state(), ScreenState::settings);
     EXPECT_EQ(game.settings, before);
+    fixture.press(SDLK_RETURN);
+    EXPECT_EQ(game.state(), ScreenState::key_bindings);
+    fixture.press(SDLK_ESCAPE);
+    EXPECT_EQ(game.state(), ScreenState::settings) << "back to the settings it was opened from";
 }
 
 TEST_F(SettingsScreenTest, SpeechOffSilencesTheScreenReaderButNotTheSettings) {
@@ -257,6 +261,7 @@ protected:
 TEST_F(StartedWithAKeptSettingsFile, StartsWithThemInEffectAndKeepsWhatItDoesNotKnow) {
     EXPECT_FALSE(game.access->enabled());
     EXPECT_TRUE(game.canvas->high_contrast());
+    EXPECT_EQ(game.key_bindings().key_names(Action::pause), "P");
     EXPECT_TRUE(fixture.voice().empty()) << "the menu's clips are off";
     EXPECT_TRUE(game.status.empty()) << "nothing to tell";
     game.access->play_sfx("bwomp1");

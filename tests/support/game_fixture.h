@@ -94,6 +94,14 @@ public:
         game_->handle_event(event);
     }
 
+    // Hands the game the events SDL has waiting, as the frame loop does: a virtual
+    // controller's buttons, sticks and plugging in and out.
+    void pump_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            game_->handle_event(event);
+    }
+
     // One frame after the events: the update with a sixtieth of a second.
     void frame() {
         advance(16);

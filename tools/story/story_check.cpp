@@ -238,13 +238,26 @@ std::vector<Declaration> read_declarations(const std::filesystem::path &data_dir
     });
 }
 
+std::optional<std::pair<std::string, size_t>> CheckResult::stopping_limit() const {
+    switch (exploration.stopped) {
+    case Stop::States:
+        return std::make_pair("--max-states", limits.max_states);
+    case Stop::Seconds:
+        return std::make_pair("--max-seconds", size_t{limits.max_seconds});
+    case Stop::None:
+    case Stop::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool CheckResult::has_undeclared() const {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding &finding) { return !finding.declared; });
 }
 
 int CheckResult::exit_status() const {
-    if (!exploration.complete)
+    if (!exploration.complete())
         return INCOMPLETE_STATUS;
     return has_undeclared() ? FINDINGS_STATUS : 0;
 }
@@ -255,7 +268,8 @@ CheckResult judge(const StorySearch &search, const Exploration &exploration,
     std::vector<Finding> findings = std::move(input.static_findings);
     for (Finding &found : judge.findings())
         findings.push_back(std::move(found));
-    CheckResult result{exploration, std::move(findings), {}, judge.endings(), input.names_checked};
+    CheckResult result{exploration, search.limits(), std::move(findings),
+                       {},          judge.endings(), input.names_checked};
     for (const Declaration &declaration : declarations) {
         bool used = false;
         for (Finding &finding : result.findings)
@@ -272,7 +286,7 @@ CheckResult judge(const StorySearch &search, const Exploration &exploration,
 
 std::string check_json(const CheckResult &result) {
     const Exploration &seen = result.exploration;
-    Json report = {{"complete", seen.complete},       {"states", seen.states},
+    Json report = {{"complete", seen.complete()},     {"states", seen.states},
                    {"transitions", seen.transitions}, {"seconds", seen.seconds},
                    {"endings", result.endings},       {"findings", Json::array()}};
     for (const Finding &finding : result.findings) {
@@ -285,6 +299,8 @@ std::string check_json(const CheckResult &result) {
         entry["place"] = finding.place ? place_json(*finding.place) : Json(nullptr);
         report["findings"].push_back(std::move(entry));
     }
+    if (const auto limit = result.stopping_limit())
+        report["stopped"] = {{"limit", limit->first}, {"value", limit->second}};
     return report.dump(-1, ' ', true);
 }
 
@@ -322,9 +338,11 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
     for (const Declaration &unused : result.unused)
         lines.push_back("note: declared " + unused.kind + " " + subject_text(unused.subject) +
                         " did not occur");
-    if (!seen.complete)
-        lines.push_back("INCOMPLETE: the state limit stopped the search after " +
-                        std::to_string(seen.states) + " states; nothing is proved");
+    if (const auto limit = result.stopping_limit())
+        lines.push_back("INCOMPLETE: " + limit->first + " " + std::to_string(limit->second) +
+                        " stopped the search after " + std::to_string(seen.states) +
+                        " states; nothing is proved. Raise the limit with " + limit->first +
+                        " N, or lift it with " + limit->first + " 0.");
     else if (result.has_undeclared())
         lines.push_back("The story has findings that are not declared in " +
                         std::string(DECLARED_FINDINGS_FILE) + ".");
