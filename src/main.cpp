@@ -98,7 +98,7 @@ std::string help_text() {
            "\nOptions:\n" +
            entry("--data DIR", "play the story in the folder DIR (its game_data.json, "
                                "restored_content.json, media_manifest.json and recordings/) "
-                               "instead of the game's own; F5, or a change to its files, reads "
+                               "instead of the game's own; F6, or a change to its files, reads "
                                "it again") +
            entry("--smoke-test", "build the whole game (window, sound, story, media) and exit "
                                  "without playing: status 0 when it can start") +
@@ -113,6 +113,7 @@ std::string help_text() {
            entry("LOCALAPPDATA", "where an installed game keeps its save folder (the home "
                                  "folder when unset)") +
            entry("XDG_CACHE_HOME", "where the game keeps its cache folder (~/.cache when unset)") +
+           entry("XDG_CONFIG_HOME", "where the game keeps its settings (~/.config when unset)") +
            "\nFiles:\n" +
            entry(std::string("PREFIX/") + zanto::INSTALLED_GAME_FOLDER + "/zanto",
                  "the installed game; PREFIX is the folder it was installed into, which may "
@@ -127,6 +128,9 @@ std::string help_text() {
                  "unset)") +
            entry(std::string("zanto_port/") + zanto::SAVE_FILE_NAME,
                  "the saved story of a game run from its source tree") +
+           entry("$XDG_CONFIG_HOME/zanto/settings.json",
+                 "the player's settings (volumes, captions, contrast, keys), written on every "
+                 "change; ~/.config/zanto/settings.json when XDG_CONFIG_HOME is unset") +
            entry("$XDG_CACHE_HOME/zanto/", "fonts chosen and backgrounds fitted to the canvas, "
                                            "kept between starts and safe to delete; in "
                                            "~/.cache/zanto/ when XDG_CACHE_HOME is unset");

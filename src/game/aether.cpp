@@ -9,9 +9,6 @@
 namespace zanto {
 namespace {
 
-// A signal out of reach is drawn in this dimmer cyan.
-constexpr SDL_Color DISTANT{60, 135, 145, 255};
-
 SDL_Point whole_pixels(Vec2 position) {
     return {static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y))};
 }
@@ -19,15 +16,18 @@ SDL_Point whole_pixels(Vec2 position) {
 // Screens opened from the field to look something up, over which the field's sound goes on.
 bool looks_up(ScreenState next) {
     return next == ScreenState::help || next == ScreenState::notes ||
-           next == ScreenState::achievements;
+           next == ScreenState::achievements || next == ScreenState::key_bindings;
 }
 
-HeldDirection held_direction(const ZantoGame &game) {
-    const auto held = [&game](SDL_Scancode key) { return game.key_held(key) ? 1 : 0; };
-    return {held(SDL_SCANCODE_D) + held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_A) -
-                held(SDL_SCANCODE_LEFT),
-            held(SDL_SCANCODE_S) + held(SDL_SCANCODE_DOWN) - held(SDL_SCANCODE_W) -
-                held(SDL_SCANCODE_UP)};
+// The held move keys and d-pad buttons steer at full speed; without them, the left stick steers
+// as far as it leans.
+Steering steering(const ZantoGame &game) {
+    const auto held = [&game](Action move) { return game.action_held(move) ? 1.0 : 0.0; };
+    const Steering keys{held(Action::move_right) - held(Action::move_left),
+                        held(Action::move_down) - held(Action::move_up)};
+    if (keys.x != 0.0 || keys.y != 0.0)
+        return keys;
+    return game.controllers().stick();
 }
 
 void jump_focus(ZantoGame &game, int step) {
@@ -45,7 +45,7 @@ void draw_signal(const ZantoGame &game, Canvas &canvas, const Signal &signal, si
                  Point slot, double seconds) {
     const int radius =
         28 + static_cast<int>(4.0 * std::sin(2.2 * seconds + static_cast<double>(index)));
-    const SDL_Color color = distance_to(game.player, slot) < TARGET_RANGE ? CYAN : DISTANT;
+    const SDL_Color color = distance_to(game.player, slot) < TARGET_RANGE ? CYAN : DISTANT_SIGNAL;
     const SDL_Point center{slot.x, slot.y};
     canvas.circle(center, radius, color, 2);
     canvas.disc(center, 5, color);
@@ -68,35 +68,26 @@ public:
             game.beacon->stop();
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_TAB:
-            jump_focus(game, (key.mod & KMOD_SHIFT) != 0 ? -1 : 1);
-            return;
-        case SDLK_RETURN:
-        case SDLK_e:
-            if (const Signal *target = game.near_signal()) {
-                game.current_signal = target;
-                game.go_to(ScreenState::intercept_confirm);
-            }
-            return;
-        case SDLK_n:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::next_signal))
+            jump_focus(game, 1);
+        else if (press.is(Action::previous_signal))
+            jump_focus(game, -1);
+        else if (press.is(Action::intercept))
+            intercept_target(game);
+        else if (press.is(Action::log))
             game.go_to(ScreenState::notes);
-            return;
-        case SDLK_l:
+        else if (press.is(Action::achievements))
             game.go_to(ScreenState::achievements);
-            return;
-        case SDLK_ESCAPE:
+        else if (press.key == SETTINGS_KEY)
+            game.open_over(ScreenState::settings);
+        else if (press.is(Action::back))
             game.go_to(ScreenState::menu);
-            return;
-        default:
-            return;
-        }
     }
 
     void step(ZantoGame &game, double dt) override {
         game.sync_node_positions();
-        game.player = move_receiver(game.player, held_direction(game), dt);
+        game.player = move_receiver(game.player, steering(game), dt);
         const Signal *target = game.near_signal();
         game.play_beacon(target);
         if (target != nullptr && game.announced_signal_id != target->path_id)
@@ -107,7 +98,8 @@ public:
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background();
-        canvas.draw_header("AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
+        canvas.draw_header(
+            "AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
         const double seconds = static_cast<double>(game.now()) / 1000.0;
         const ActiveSignals &active = game.engine.state().active;
         for (size_t i = 0; i < active.size(); ++i) {
@@ -140,6 +132,13 @@ public:
     const char *help_clip() const override { return "aetherhelp"; }
 
 private:
+    static void intercept_target(ZantoGame &game) {
+        if (const Signal *target = game.near_signal()) {
+            game.current_signal = target;
+            game.go_to(ScreenState::intercept_confirm);
+        }
+    }
+
     // A radio hijack in the queue breaks in at once.
     static void start_queued_hijack(ZantoGame &game) {
         if (game.engine.state().queued_hijack == nullptr)

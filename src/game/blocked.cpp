@@ -13,8 +13,8 @@ public:
         game.say_text(describe(game));
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        if (key.sym == SDLK_ESCAPE)
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::back))
             game.go_to(ScreenState::menu);
     }
 

@@ -23,10 +23,10 @@ public:
         game.say_text(CREDITS_SPEECH);
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::back) || press.confirms())
             game.go_to(ScreenState::menu);
-        else if (key.sym == SDLK_r)
+        else if (press.is(Action::replay))
             game.say_text(CREDITS_SPEECH);
     }
 

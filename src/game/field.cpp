@@ -88,14 +88,14 @@ std::optional<size_t> find_target(const ActiveSignals &active, const SlotMap &sl
     return target;
 }
 
-Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt) {
-    if (direction.x == 0 && direction.y == 0) {
+Vec2 move_receiver(Vec2 receiver, Steering steering, double dt) {
+    if ((steering.x == 0.0 && steering.y == 0.0) || steering.speed <= 0.0) {
         return receiver;
     }
-    const double length = std::hypot(direction.x, direction.y);
-    const double step = RECEIVER_SPEED * dt / length;
-    return {std::clamp(receiver.x + direction.x * step, RECEIVER_MIN_X, RECEIVER_MAX_X),
-            std::clamp(receiver.y + direction.y * step, RECEIVER_MIN_Y, RECEIVER_MAX_Y)};
+    const double length = std::hypot(steering.x, steering.y);
+    const double step = RECEIVER_SPEED * steering.speed * dt / length;
+    return {std::clamp(receiver.x + steering.x * step, RECEIVER_MIN_X, RECEIVER_MAX_X),
+            std::clamp(receiver.y + steering.y * step, RECEIVER_MIN_Y, RECEIVER_MAX_Y)};
 }
 
 size_t step_focus(int64_t focus, int step, size_t count) {

@@ -56,15 +56,18 @@ std::optional<size_t> find_target(const ActiveSignals &active, const SlotMap &sl
 // Straight-line distance from the receiver to a slot.
 double distance_to(Vec2 receiver, Point slot);
 
-// The held direction keys as a direction: x right, y down; opposite keys cancel.
-struct HeldDirection {
-    int x = 0;
-    int y = 0;
+// Where the player steers the receiver: a direction (x right, y down; opposite keys cancel) and
+// how fast, as a share of RECEIVER_SPEED: 1 for keys, the stick's tilt for a controller.
+struct Steering {
+    double x = 0.0;
+    double y = 0.0;
+    double speed = 1.0;
 };
 
-// The receiver after dt seconds of moving in a direction at RECEIVER_SPEED, kept inside the
-// field; a receiver that does not move stays exactly where it is.
-Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt);
+// The receiver after dt seconds of moving as steered, kept inside the field; a receiver that
+// does not move stays exactly where it is. The length of the direction does not matter, so a
+// diagonal is no faster.
+Vec2 move_receiver(Vec2 receiver, Steering steering, double dt);
 
 // The index one step (1 or -1) from focus, wrapping around a list of count > 0 signals, also
 // when focus lies beyond the end of a list that has since shrunk.

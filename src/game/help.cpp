@@ -15,14 +15,16 @@ const char *const HELP_SPEECH =
     "double press cannot accept a call by accident. Escape: cancel or go back. N opens notes. L "
     "opens achievements. Space: pause or resume transmission audio. R replays transmission "
     "audio. S skips transmission audio. F3 says again the last thing the game said. F4 tells "
-    "where you are. F2 toggles voice and positional accessibility audio. F11 toggles full "
-    "screen. The tones, in the Aether: the first tone grows louder as the receiver comes closer "
-    "to the nearest signal from left or right, and is heard more on the side where the signal "
-    "lies; the second tone grows louder as the receiver comes closer to it from above or below. "
+    "where you are. F2 toggles voice and positional accessibility audio. F5, in the Aether, opens "
+    "the settings, also found on the main menu. F6 reads the story's files again. F11 toggles "
+    "full screen. The tones, in the Aether: the first tone grows louder as the receiver comes "
+    "closer to the nearest signal from left or right, and is heard more on the side where the "
+    "signal lies; the second tone grows louder as the receiver comes closer to it from above or "
+    "below. "
     "A chirp sounds when the receiver comes into line with the signal across or up and down, "
     "and again while it sits on the signal; there its name is spoken, and Enter intercepts it. "
     "Press F1, Enter, or Escape to close help. While this help screen is open, press R to read "
-    "these controls again.";
+    "these controls again, or K to change the keys.";
 
 namespace {
 
@@ -42,9 +44,19 @@ constexpr auto HELP_ROWS = std::to_array<HelpRow>({
     {"R / S", "Replay / skip transmission audio"},
     {"F3 / F4", "Say again / where am I"},
     {"F2", "Toggle voice and positional accessibility audio"},
+    {"F5 / F6", "Settings (from the Aether) / read the story's files again"},
     {"F11", "Toggle fullscreen"},
+    {"K (ON THIS SCREEN)", "Key bindings: change the keys"},
     {"TONES", "Louder: closer across / up-down   \u2022   chirp: in line or on a signal"},
 });
+
+// The key bindings open over help and come back to it; in help opened over them, K goes back.
+void open_key_bindings(ZantoGame &game) {
+    if (game.screen_beneath() == ScreenState::key_bindings)
+        game.close_over();
+    else
+        game.open_over(ScreenState::key_bindings);
+}
 
 class HelpScreen : public Screen {
 public:
@@ -53,14 +65,23 @@ public:
         game.pending_screen_reader_announcement = HELP_SPEECH;
     }
 
+    // Back from the key bindings: the clip that named this help.
+    void resume(ZantoGame &game) override {
+        if (const std::optional<ScreenState> beneath = game.screen_beneath())
+            game.say({game.screen(*beneath).help_clip()});
+    }
+
     void leave(ZantoGame &game, ScreenState) override {
         game.pending_screen_reader_announcement.clear();
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        if (key.sym == SDLK_ESCAPE || key.sym == SDLK_RETURN)
+    // K opens the key bindings, whatever the keys are bound to.
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.key == SDLK_k)
+            open_key_bindings(game);
+        else if (press.is(Action::back) || press.confirms())
             game.close_over();
-        else if (key.sym == SDLK_r)
+        else if (press.is(Action::replay))
             game.say_text(HELP_SPEECH);
     }
 

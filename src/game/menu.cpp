@@ -18,6 +18,7 @@ struct MenuOption {
 constexpr MenuOption NEW_GAME{"NEW GAME", "newgame"};
 constexpr MenuOption CONTINUE{"CONTINUE", "continue"};
 constexpr MenuOption HELP_CONTROLS{"HELP / CONTROLS", "help-controls"};
+constexpr MenuOption SETTINGS{"SETTINGS", "settings"};
 constexpr MenuOption QUIT{"QUIT", "exitmenu"};
 
 // The options shown while the save file is there or not.
@@ -26,6 +27,7 @@ std::vector<const char *> option_labels(bool save_exists) {
     if (save_exists)
         labels.push_back(CONTINUE.label);
     labels.push_back(HELP_CONTROLS.label);
+    labels.push_back(SETTINGS.label);
     labels.push_back(QUIT.label);
     return labels;
 }
@@ -33,7 +35,7 @@ std::vector<const char *> option_labels(bool save_exists) {
 // The clip that names the selected option.
 const char *selection_clip(ZantoGame &game) {
     const std::string label = menu_options(game)[static_cast<size_t>(game.menu_index)];
-    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
+    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, SETTINGS, QUIT})
         if (label == option.label)
             return option.clip;
     return NEW_GAME.clip;
@@ -66,6 +68,8 @@ void run_menu_option(ZantoGame &game, const std::string &label) {
         continue_game(game);
     else if (label == HELP_CONTROLS.label)
         game.open_over(ScreenState::help);
+    else if (label == SETTINGS.label)
+        game.open_over(ScreenState::settings);
     else if (label == QUIT.label)
         game.running = false;
 }
@@ -80,30 +84,20 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"mainmenu"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
+    // Space picks an option too, whatever the keys are bound to.
+    void key(ZantoGame &game, const Press &press) override {
         game.refresh_save_presence();
         const std::vector<const char *> labels = menu_options(game);
         const auto count = static_cast<int64_t>(labels.size());
-        switch (key.sym) {
-        case SDLK_UP:
-        case SDLK_w:
-        case SDLK_DOWN:
-        case SDLK_s: {
-            const bool up = key.sym == SDLK_UP || key.sym == SDLK_w;
+        if (press.is(Action::move_up) || press.is(Action::move_down)) {
+            const bool up = press.is(Action::move_up);
             game.menu_index = (game.menu_index + (up ? count - 1 : 1)) % count;
             game.access->play_sfx("bwomp1");
             announce_menu_selection(game);
-            return;
-        }
-        case SDLK_RETURN:
-        case SDLK_SPACE:
+        } else if (press.confirms() || press.key == SDLK_SPACE) {
             run_menu_option(game, labels[static_cast<size_t>(game.menu_index)]);
-            return;
-        case SDLK_ESCAPE:
+        } else if (press.is(Action::back)) {
             game.running = false;
-            return;
-        default:
-            return;
         }
     }
 

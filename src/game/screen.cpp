@@ -7,10 +7,12 @@
 #include "game/credits.h"
 #include "game/help.h"
 #include "game/intercept.h"
+#include "game/key_bindings_screen.h"
 #include "game/log.h"
 #include "game/menu.h"
 #include "game/new_game_confirm.h"
 #include "game/playback.h"
+#include "game/settings_screen.h"
 #include "game/switchboard.h"
 
 namespace zanto {
@@ -41,6 +43,10 @@ std::unique_ptr<Screen> make_screen(ScreenState state) {
         return make_blocked_screen();
     case ScreenState::new_game_confirm:
         return make_new_game_confirm_screen();
+    case ScreenState::settings:
+        return make_settings_screen();
+    case ScreenState::key_bindings:
+        return make_key_bindings_screen();
     }
     return nullptr;
 }

@@ -7,8 +7,6 @@
 namespace zanto {
 namespace {
 
-constexpr SDL_Color IDLE_NODE{82, 145, 151, 255};
-
 void announce_switchboard(ZantoGame &game) {
     const Connection *selected = game.selected_connection();
     if (selected == nullptr)
@@ -52,6 +50,11 @@ std::string caller_of(const ZantoGame &game) {
                                           : "UNKNOWN";
 }
 
+// Shift is looked at only on the field: here Tab and Shift+Tab both choose the next connection.
+bool jumps(const Press &press) {
+    return press.is(Action::next_signal) || press.is(Action::previous_signal);
+}
+
 class SwitchboardScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
@@ -63,31 +66,15 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"switchboardmode"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_LEFT:
-        case SDLK_a:
-        case SDLK_UP:
-        case SDLK_w:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::move_left) || press.is(Action::move_up))
             move_connection_selection(game, -1);
-            return;
-        case SDLK_RIGHT:
-        case SDLK_d:
-        case SDLK_DOWN:
-        case SDLK_s:
-        case SDLK_TAB:
+        else if (press.is(Action::move_right) || press.is(Action::move_down) || jumps(press))
             move_connection_selection(game, 1);
-            return;
-        case SDLK_RETURN:
-        case SDLK_e:
+        else if (press.is(Action::intercept))
             game.go_to(ScreenState::connection_confirm);
-            return;
-        case SDLK_ESCAPE:
+        else if (press.is(Action::back))
             leave_switchboard(game);
-            return;
-        default:
-            return;
-        }
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {

@@ -12,33 +12,30 @@ void toggle_confirm(ZantoGame &game) {
     game.say({game.confirm_index == 0 ? "yes" : "no"});
 }
 
+bool moves_selection(const Press &press) {
+    return press.is(Action::move_left) || press.is(Action::move_right) ||
+           press.is(Action::move_up) || press.is(Action::move_down) ||
+           press.is(Action::next_signal) || press.is(Action::previous_signal);
+}
+
 } // namespace
 
-void YesNoPrompt::key(ZantoGame &game, const SDL_Keysym &key) {
-    switch (key.sym) {
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_UP:
-    case SDLK_DOWN:
-    case SDLK_TAB:
-        toggle_confirm(game);
-        return;
-    case SDLK_RETURN:
-        if (game.confirm_index == 0)
-            yes(game);
-        else
-            no(game);
-        return;
-    case SDLK_y:
+// Y and N answer whatever the keys are bound to, and no other letter does anything here.
+void YesNoPrompt::key(ZantoGame &game, const Press &press) {
+    if (press.key == SDLK_y)
         yes(game);
-        return;
-    case SDLK_ESCAPE:
-    case SDLK_n:
+    else if (press.key == SDLK_n)
         no(game);
+    else if (press.letter())
         return;
-    default:
-        return;
-    }
+    else if (press.is(Action::back))
+        no(game);
+    else if (moves_selection(press))
+        toggle_confirm(game);
+    else if (press.confirms() && game.confirm_index == 0)
+        yes(game);
+    else if (press.confirms())
+        no(game);
 }
 
 void YesNoPrompt::draw_answers(const ZantoGame &game, Canvas &canvas, int top, int footer_y) {

@@ -6,6 +6,7 @@
 
 #include "audio/access_audio.h"
 #include "audio/beacon.h"
+#include "audio/gain_mixer.h"
 #include "audio/geometry.h"
 #include "audio/mixer.h"
 #include "canvas/frame_clock.h"
@@ -13,7 +14,10 @@
 #include "engine/story_engine.h"
 #include "engine/story_media.h"
 #include "files/folder_lock.h"
+#include "files/settings.h"
+#include "game/controllers.h"
 #include "game/field.h"
+#include "game/key_bindings.h"
 #include "game/screen.h"
 #include "game/screen_state.h"
 #include "game/story_folder.h"
@@ -39,13 +43,10 @@ class Canvas;
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 
-// The global keys that say again the last thing the game said, and where the player is.
-inline constexpr SDL_Keycode SAY_AGAIN_KEY = SDLK_F3;
-inline constexpr SDL_Keycode WHERE_AM_I_KEY = SDLK_F4;
-// The global key that reads the story's files again.
-inline constexpr SDL_Keycode RELOAD_STORY_KEY = SDLK_F5;
 // How often the game looks whether a watched story's files changed, in milliseconds.
 inline constexpr uint64_t STORY_LOOK_INTERVAL_MS = 1000;
+// The field's key that opens the settings over it.
+inline constexpr SDL_Keycode SETTINGS_KEY = SDLK_F5;
 
 // The effect that marks a failure as its message is shown and spoken.
 inline constexpr const char *FAILURE_CUE = "failure";
@@ -72,6 +73,8 @@ struct GameSetup {
     std::optional<bool> restored_content;
     // Where the fonts chosen are remembered between starts; empty to look them up every time.
     std::filesystem::path font_cache;
+    // Where the player's settings are kept between starts; empty to keep them for this run.
+    std::filesystem::path settings_file;
     // Hears what failed of the platform or the media while the game goes on without it: no
     // audio output, a sound or background file that cannot be used, speech that went away.
     // Each fault is told once. May be empty.
@@ -108,6 +111,9 @@ public:
     void run();
     // Handles one input event by the global keys and the current screen.
     void handle_event(const SDL_Event &event);
+    // Handles one press, from a key or a controller button, by the global actions and the
+    // current screen.
+    void handle_press(const Press &press);
     // Advances the game by dt seconds, in the fixed order of the frame update.
     void update(double dt);
     // Draws the current screen and the status panel, then presents the canvas.
@@ -149,6 +155,9 @@ public:
     void say(const std::vector<std::string> &clips);
     void say_name(const std::string &name);
     void say_text(const std::string &text);
+    // Says a text as say_text does, even while screen-reader speech is switched off: the
+    // settings, where it is switched back on, are always heard.
+    void say_setting(const std::string &text);
     // Says again the last of those.
     void say_again();
     // The sound file of an audio reference, through the media manifest.
@@ -162,6 +171,11 @@ public:
     // story state stay where the new story still holds them, else the story starts again and the
     // game says why. A story that cannot be read is shown as a failure and the old one goes on.
     void reload_story();
+    // Makes the settings take effect and keeps them in the settings file; a failure to write
+    // shows in the status line and play goes on.
+    void settings_changed();
+    // Plays a sound once on the music stream: a sample of the conversations' volume.
+    void play_music_sample(const std::string &reference);
     // Writes the story to the save file; a failure shows in the status line and play goes on.
     void save();
     // Whether the save file was there when last looked for, and looks again.
@@ -176,8 +190,19 @@ public:
     static std::optional<std::string> name_clip(const std::string &name);
     // The millisecond clock.
     uint64_t now() const { return setup_.ticks(); }
-    // Whether a key is held down now.
-    bool key_held(SDL_Scancode key) const { return setup_.key_held(key); }
+    // Whether a key bound to the action, or a controller's d-pad button for it, is held now.
+    bool action_held(Action action) const;
+
+    // ---- Keys and controllers ----
+
+    // Which keys stand for which action.
+    const KeyBindings &key_bindings() const { return key_bindings_; }
+    // Puts new key bindings in force and keeps them in the settings file.
+    void set_key_bindings(KeyBindings bindings);
+    // The game controllers plugged in.
+    const Controllers &controllers() const { return controllers_; }
+    // Switches game controllers on or off.
+    void set_controller_enabled(bool enabled) { controllers_.set_enabled(enabled); }
     // The mixer the game plays through (a fake in tests).
     Mixer &mixer() { return *mixer_; }
     const Mixer &mixer() const { return *mixer_; }
@@ -215,8 +240,13 @@ private:
         Announce announce;
     };
 
-    void handle_key(const SDL_Keysym &key);
+    void handle_controller_event(const SDL_Event &event);
     void toggle_accessibility_audio();
+    void toggle_fullscreen();
+    // Reads the settings file, telling what could not be used in it.
+    void load_settings();
+    // Brings the volumes, the screen and the switches in line with the settings.
+    void apply_settings(Announce announce);
     std::vector<GuideNode> guide_nodes();
     Screen &current_screen() { return *screen_objects_[static_cast<size_t>(state())]; }
     void make_screen_change(const ScreenChange &change);
@@ -231,11 +261,11 @@ private:
     // Has the screen reader say, once the clips are heard, the texts of the clips without sound.
     void speak_unvoiced(const std::vector<std::string> &clips);
 
-    GameSetup setup_;          // the platform this game runs on
-    MediaSystem media_system_; // SDL and SDL_ttf, alive as long as the game
-    std::unique_ptr<Mixer> mixer_;
-    bool save_exists_ = false;     // whether the save file was there when last looked for
-    uint64_t save_checked_at_ = 0; // tick of that look
+    GameSetup setup_;                  // the platform this game runs on
+    MediaSystem media_system_;         // SDL and SDL_ttf, alive as long as the game
+    std::unique_ptr<GainMixer> mixer_; // the player's volumes, in front of the sound output
+    bool save_exists_ = false;         // whether the save file was there when last looked for
+    uint64_t save_checked_at_ = 0;     // tick of that look
     std::vector<std::unique_ptr<Screen>> screen_objects_; // one per ScreenState, in its order
     std::vector<ScreenState> screens_{ScreenState::menu}; // the screen shown last, over others
     std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
@@ -244,6 +274,8 @@ private:
     StoryLook story_look_;               // the story's files as last looked at
     uint64_t story_looked_at_ = 0;       // tick of that look
     std::unordered_map<std::string, std::string> unvoiced_texts_; // clip key to its words
+    KeyBindings key_bindings_ = KeyBindings::defaults(); // which keys stand for which action
+    Controllers controllers_;                            // the game controllers plugged in
 
     template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 
@@ -257,6 +289,8 @@ public:
     StoryEngine engine;                 // the story's rules and state
     StoryMedia media;                   // audio reference to sound file
     int64_t menu_index = 0;             // selected main-menu option
+    Settings settings;                  // the player's settings, as the settings file keeps them
+    int64_t settings_index = 0;         // selected row of the settings
     bool running = true;                // the frame loop goes on while true
     Vec2 player{512.0, 288.0};          // the receiver's position
     int64_t focus_index = 0;            // index into the active signals that Tab moves from
@@ -271,6 +305,8 @@ public:
     uint64_t playback_started = 0;                   // tick at which the stream started
     bool playback_paused = false;                    // the stream is paused
     int64_t scroll = 0;                              // first row of the log and achievements
+    int64_t binding_row = 0;                         // selected row of the key bindings
+    bool awaiting_key = false;                       // the next key pressed is a new binding
     std::string status;                              // the status message, empty when none
     uint64_t status_until = 0;                       // tick after which the status is cleared
     Owned<AccessAudio> access;                       // voice clips, effects, guides, environment

@@ -112,7 +112,7 @@ TEST(ReceiverMovement, SpeedDirectionAndClamping) {
     struct Case {
         const char *what;
         Vec2 from;
-        HeldDirection direction;
+        Steering steering;
         double dt;
         Vec2 to;
     };
@@ -134,8 +134,19 @@ TEST(ReceiverMovement, SpeedDirectionAndClamping) {
                   0.05,
                   {10.0, 600.0}},
              Case{"moving from outside is clamped", {10.0, 600.0}, {1, 0}, 0.01, {54.0, 515.0}},
+             Case{"a stick half tilted goes at half speed",
+                  {500.0, 300.0},
+                  {0.3, 0.0, 0.5},
+                  0.05,
+                  {506.5, 300.0}},
+             Case{"a stick leaning up-left at full tilt",
+                  {500.0, 300.0},
+                  {-20000.0, -20000.0, 1.0},
+                  0.05,
+                  {500.0 - diagonal, 300.0 - diagonal}},
+             Case{"no speed is no move", {500.0, 300.0}, {1, 0, 0.0}, 0.05, {500.0, 300.0}},
          }) {
-        const Vec2 to = move_receiver(c.from, c.direction, c.dt);
+        const Vec2 to = move_receiver(c.from, c.steering, c.dt);
         EXPECT_NEAR(to.x, c.to.x, 1e-9) << c.what;
         EXPECT_NEAR(to.y, c.to.y, 1e-9) << c.what;
     }

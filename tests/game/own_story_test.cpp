@@ -1,6 +1,6 @@
 // A story of the author's own, played as `zanto --data DIR` plays it: its sounds found before
 // the game's, its save kept apart, the screen reader standing in for the voices it lacks, and
-// the story read again on F5 or when its files change.
+// the story read again on F6 or when its files change.
 #include "game/story_folder.h"
 #include "support/game_fixture.h"
 #include "support/state_edit.h"
@@ -128,7 +128,7 @@ TEST(OwnStory, TheScreenReaderSaysWhatTheStoryHasNoVoiceFor) {
     EXPECT_EQ(game.pending_screen_reader_announcement, "Mara");
 }
 
-TEST(OwnStory, F5KeepsTheStoryAndTheReceiverWhereTheNewStoryHoldsThem) {
+TEST(OwnStory, ReloadKeyKeepsTheStoryAndTheReceiverWhereTheNewStoryHoldsThem) {
     GameFixture fixture(own_story());
     ZantoGame &game = fixture.game();
     start_story(fixture);
@@ -136,7 +136,7 @@ TEST(OwnStory, F5KeepsTheStoryAndTheReceiverWhereTheNewStoryHoldsThem) {
     edit_state(game.engine)->notes = {"first"};
     game.player = {300.0, 200.0};
     write_story(fixture, OWN_STORY_WITH_INES);
-    fixture.press(RELOAD_STORY_KEY);
+    fixture.press(SDLK_F6);
     EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.data.signals.size(), 3u);
     EXPECT_EQ(testing::active_paths(game.engine), (std::vector<int64_t>{1, 2, 3}));
@@ -145,6 +145,20 @@ TEST(OwnStory, F5KeepsTheStoryAndTheReceiverWhereTheNewStoryHoldsThem) {
     EXPECT_EQ(game.player.x, 300.0);
     EXPECT_EQ(game.player.y, 200.0);
     EXPECT_EQ(last_spoken(fixture), "Story reloaded.");
+}
+
+TEST(OwnStory, TheReloadKeyCanBeRebound) {
+    GameFixture fixture(own_story());
+    ZantoGame &game = fixture.game();
+    start_story(fixture);
+    KeyBindings bindings = KeyBindings::defaults();
+    ASSERT_EQ(bindings.bind(Action::reload_story, {SDLK_F7, false}), std::nullopt);
+    game.set_key_bindings(bindings);
+    write_story(fixture, OWN_STORY_WITH_INES);
+    fixture.press(SDLK_F6);
+    EXPECT_EQ(game.data.signals.size(), 2u) << "F6 is no longer the reload key";
+    fixture.press(SDLK_F7);
+    EXPECT_EQ(game.data.signals.size(), 3u);
 }
 
 TEST(OwnStory, ARecordingDroppedInPlaysFromTheNextReload) {
@@ -156,7 +170,7 @@ TEST(OwnStory, ARecordingDroppedInPlaysFromTheNextReload) {
     std::ofstream(recording) << "OggS";
     game.say({"mainmenu"});
     EXPECT_EQ(fixture.mixer().decode_count(recording.string()), 0);
-    fixture.press(RELOAD_STORY_KEY);
+    fixture.press(SDLK_F6);
     game.say({"mainmenu"});
     EXPECT_EQ(fixture.mixer().decode_count(recording.string()), 1);
 }
@@ -170,7 +184,7 @@ TEST(OwnStory, AReloadOnTheSwitchboardTakesTheInterceptionBack) {
     game.go_to(ScreenState::connections);
     game.make_screen_changes();
     ASSERT_EQ(game.engine.state().tags.get("trust"), 2);
-    fixture.press(RELOAD_STORY_KEY);
+    fixture.press(SDLK_F6);
     EXPECT_EQ(game.state(), ScreenState::aether);
     EXPECT_EQ(game.engine.state().tags.get("trust"), 0);
     EXPECT_EQ(game.current_signal, nullptr);
@@ -186,7 +200,7 @@ TEST(OwnStory, AStoryThatNoLongerFitsStartsAgainAndSaysWhy) {
     std::string one_act = OWN_STORY;
     one_act.replace(one_act.find("[1, 2]"), 6, "[1]");
     write_story(fixture, one_act);
-    fixture.press(RELOAD_STORY_KEY);
+    fixture.press(SDLK_F6);
     EXPECT_EQ(game.engine.state().act_index, 0);
     EXPECT_EQ(game.engine.state().consumed.count(1), 0u);
     EXPECT_EQ(testing::active_paths(game.engine), (std::vector<int64_t>{1, 2}));
@@ -200,7 +214,7 @@ TEST(OwnStory, AStoryThatCannotBeReadIsShownAndTheOldOnePlaysOn) {
     start_story(fixture);
     edit_state(game.engine)->mask = 1 << 4;
     write_story(fixture, R"({"signals": [{"path_id": "one"}]})");
-    fixture.press(RELOAD_STORY_KEY);
+    fixture.press(SDLK_F6);
     EXPECT_EQ(game.data.signals.size(), 2u);
     EXPECT_EQ(game.engine.state().mask, 1 << 4);
     EXPECT_THAT(game.status, HasSubstr("The story was not reloaded: "));

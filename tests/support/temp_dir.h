@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace zanto::testing {
@@ -36,5 +37,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Every byte of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::filesystem::path &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
 
 } // namespace zanto::testing

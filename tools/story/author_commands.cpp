@@ -1,5 +1,7 @@
 #include "author_commands.h"
 
+#include "story_check.h"
+#include "story_forecast.h"
 #include "story_graph.h"
 #include "story_html.h"
 #include "story_script.h"
@@ -105,7 +107,9 @@ graph prints the story's map as Graphviz DOT (render with dot -Tsvg), or with --
       page (SVG and a little script, nothing fetched) where hovering or focusing a signal
       lights its ways in and out. Edges say what opens them; the check's blocked hijacks,
       stuck acts and signals never reached are marked. --act N draws act N alone (from 1),
-      --around P the signals of path P and those up to D routes away (1 by default).
+      --around P the signals of path P and those up to D routes away (1 by default). A story
+      with more states than check's default limit gets the map of those it reached, and exit
+      status 4.
 
 script prints the recording script: every line the story needs spoken (conversations, hijacks,
       names, notes, prompts) with its id, speaker, text, the recording it goes into (below
@@ -118,39 +122,34 @@ int script_command(int argc, char **argv) {
     const std::optional<ScriptOptions> options = script_options(argc, argv);
     if (!options)
         return usage_error();
-    try {
-        const GameData data = load_game_data(options->data_dir / "game_data.json");
-        const std::vector<ScriptLine> lines =
-            recording_script(data, {options->data_dir, options->tables});
-        std::cout << (options->csv ? script_csv(lines)
-                                   : script_text(lines, options->data_dir.string()));
-        return 0;
-    } catch (const std::exception &error) {
-        std::cerr << "zanto-story: " << error.what() << '\n';
-        return 1;
-    }
+    const GameData data = load_game_data(options->data_dir / "game_data.json");
+    const std::vector<ScriptLine> lines =
+        recording_script(data, {options->data_dir, options->tables});
+    std::cout << (options->csv ? script_csv(lines)
+                               : script_text(lines, options->data_dir.string()));
+    return 0;
 }
 
-} // namespace zanto::story
-
-namespace zanto::story {
+void warn_of_explosion(const GameData &data) {
+    for (const std::string &warning : explosion_warnings(forecast(data)))
+        std::cerr << "zanto-story: " << warning << '\n';
+}
 
 int graph_command(int argc, char **argv) {
     const std::optional<GraphOptions> options = graph_options(argc, argv);
     if (!options)
         return usage_error();
-    try {
-        const GameData data =
-            load_game_data(options->data_dir / "game_data.json", options->overlay);
-        StorySearch search(data, {});
-        const Exploration &exploration = search.run();
-        std::cout << (options->html ? story_html(search.index(), exploration, options->view)
-                                    : story_dot(search.index(), exploration, options->view));
+    const GameData data = load_game_data(options->data_dir / "game_data.json", options->overlay);
+    warn_of_explosion(data);
+    StorySearch search(data, {});
+    const Exploration &exploration = search.run();
+    std::cout << (options->html ? story_html(search.index(), exploration, options->view)
+                                : story_dot(search.index(), exploration, options->view));
+    if (exploration.complete())
         return 0;
-    } catch (const std::exception &error) {
-        std::cerr << "zanto-story: " << error.what() << '\n';
-        return 1;
-    }
+    std::cerr << "zanto-story: the map shows only the first " << exploration.states
+              << " states: the story has more than the checker's default limit\n";
+    return INCOMPLETE_STATUS;
 }
 
 } // namespace zanto::story
