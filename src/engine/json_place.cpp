@@ -209,14 +209,46 @@ std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path)
     return place_of_offset(text, found.begin()->second);
 }
 
-JsonPlaces::JsonPlaces(std::string text)
-    : text_(std::move(text)), offsets_(record_places(text_, nullptr)) {}
+namespace {
+
+// The line and column of every offset found, in one walk through the text: a story written on
+// one line has thousands of values, and finding each from the start of the text again would
+// take a time that grows with the square of its length.
+std::map<JsonPath, TextPlace> places_of(std::string_view text,
+                                        const PlaceRecorder::Found &offsets) {
+    std::vector<size_t> wanted;
+    for (const auto &[path, offset] : offsets)
+        wanted.push_back(std::min(offset, text.size()));
+    std::sort(wanted.begin(), wanted.end());
+    std::map<size_t, TextPlace> at_offset;
+    TextPlace place;
+    auto next = wanted.begin();
+    for (size_t offset = 0; next != wanted.end(); ++offset) {
+        for (; next != wanted.end() && *next == offset; ++next)
+            at_offset[offset] = place;
+        if (offset == text.size())
+            break;
+        if (text[offset] == '\n')
+            place = {place.line + 1, 1};
+        else if ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80)
+            ++place.column;
+    }
+    std::map<JsonPath, TextPlace> places;
+    for (const auto &[path, offset] : offsets)
+        places.emplace(path, at_offset.at(std::min(offset, text.size())));
+    return places;
+}
+
+} // namespace
+
+JsonPlaces::JsonPlaces(std::string_view text)
+    : places_(places_of(text, record_places(text, nullptr))) {}
 
 std::optional<TextPlace> JsonPlaces::at(const JsonPath &path) const {
-    const auto found = offsets_.find(path);
-    if (found == offsets_.end())
+    const auto found = places_.find(path);
+    if (found == places_.end())
         return std::nullopt;
-    return place_of_offset(text_, found->second);
+    return found->second;
 }
 
 } // namespace zanto

@@ -73,14 +73,13 @@ std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path)
 class JsonPlaces {
 public:
     JsonPlaces() = default;
-    explicit JsonPlaces(std::string text);
+    explicit JsonPlaces(std::string_view text);
 
     // Where the value at path begins; nothing when the text does not hold it.
     std::optional<TextPlace> at(const JsonPath &path) const;
 
 private:
-    std::string text_;
-    std::map<JsonPath, size_t> offsets_; // where each value begins
+    std::map<JsonPath, TextPlace> places_; // where each value begins
 };
 
 } // namespace zanto
