@@ -33,6 +33,7 @@ constexpr std::array<ActionInfo, ACTION_COUNT> ACTIONS{{
     {"settings", "Settings", REACH_NAVIGATION},
     {"access_audio", "Accessibility audio", REACH_EVERYWHERE},
     {"fullscreen", "Full screen", REACH_EVERYWHERE},
+    {"reload_story", "Reload the story", REACH_EVERYWHERE},
 }};
 
 const ActionInfo &info(Action action) {

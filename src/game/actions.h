@@ -32,9 +32,10 @@ enum class Action {
     settings, // open the settings over the field
     access_audio,
     fullscreen,
+    reload_story, // read the story's files again
 };
 
-inline constexpr size_t ACTION_COUNT = static_cast<size_t>(Action::fullscreen) + 1;
+inline constexpr size_t ACTION_COUNT = static_cast<size_t>(Action::reload_story) + 1;
 
 // Where an action acts. Two actions may share a key only when they never act on the same
 // screen: skip and move down share S, since one acts while a transmission plays and the other

@@ -32,6 +32,7 @@ std::string help_speech(const KeyBindings &keys) {
            " tells where you are. " + key(Action::access_audio, "F2") +
            " toggles voice and positional accessibility audio. " + key(Action::settings, "F5") +
            ", in the Aether, opens the settings, also found on the main menu. " +
+           key(Action::reload_story, "F6") + " reads the story's files again. " +
            key(Action::fullscreen, "F11") +
            " toggles full screen. The tones, in the Aether: the first tone grows louder as the "
            "receiver comes closer to the nearest signal from left or right, and is heard more on "
@@ -73,9 +74,9 @@ const std::array<HelpRow, 14> &help_rows() {
         {{Action::replay, Action::skip}, "R / S", "Replay / skip transmission audio"},
         {{Action::say_again, Action::where_am_i}, "F3 / F4", "Say again / where am I"},
         {{Action::access_audio}, "F2", "Toggle voice and positional accessibility audio"},
-        {{Action::settings},
-         "F5",
-         "Settings: volumes, speech, captions, contrast (from the Aether)"},
+        {{Action::settings, Action::reload_story},
+         "F5 / F6",
+         "Settings (from the Aether) / read the story's files again"},
         {{Action::fullscreen}, "F11", "Toggle fullscreen"},
         {{}, "K (ON THIS SCREEN)", "Key bindings: change the keys"},
         {{}, "TONES", "Louder: closer across / up-down   \u2022   chirp: in line or on a signal"},

@@ -102,6 +102,7 @@ KeyBindings KeyBindings::defaults() {
     set(Action::settings, {plain(SDLK_F5)});
     set(Action::access_audio, {plain(SDLK_F2)});
     set(Action::fullscreen, {plain(SDLK_F11)});
+    set(Action::reload_story, {plain(SDLK_F6)});
     return bindings;
 }
 

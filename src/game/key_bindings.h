@@ -42,7 +42,7 @@ public:
     // The game's own keys: the arrows and W A S D move, Tab and Shift+Tab jump between signals,
     // Enter or E intercepts, Escape goes back, N the log, L the achievements, Space pauses, R
     // replays, S skips, F1 help, F3 says again, F4 where am I, F5 the settings, F2 accessibility
-    // audio, F11 full screen.
+    // audio, F11 full screen, F6 reloads the story.
     static KeyBindings defaults();
     // The bindings kept in the settings file: an object of action names, each with its list of
     // key names; an action left out keeps its own keys. Anything wrong in it (not an object, an

@@ -14,8 +14,8 @@ void announce_switchboard(ZantoGame &game) {
     std::vector<std::string> clips{"switchboardmode", "possible connections"};
     if (const auto clip = ZantoGame::name_clip(selected->name.value_or("")))
         clips.push_back(*clip);
-    game.say(clips);
     game.pending_screen_reader_announcement.clear();
+    game.say(clips);
 }
 
 void announce_connection_selection(ZantoGame &game) {

@@ -6,6 +6,7 @@
 #include "files/settings_file.h"
 #include "game/data_places.h"
 #include "game/menu.h"
+#include "game/story_folder.h"
 #include "speech/speech_dispatcher.h"
 #include "text/name_clips.h"
 
@@ -65,11 +66,14 @@ std::filesystem::path font_cache_file() {
     return {};
 }
 
-GameSetup real_game_setup() {
+GameSetup real_game_setup(const std::filesystem::path &story) {
     const DataPlaces places = find_data_places();
     GameSetup setup;
     setup.root = places.root;
-    setup.save_file = save_file_path(places.packaged, places.root);
+    setup.save_file =
+        story.empty() ? save_file_path(places.packaged, places.root) : story_save_file(story);
+    setup.story = story;
+    setup.watch_story = !story.empty();
     setup.report = [](const std::string &fault) { std::cerr << "zanto: " << fault << std::endl; };
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
     setup.open_speech = [report = setup.report] {
@@ -109,8 +113,9 @@ ZantoGame::ZantoGame(GameSetup setup)
       canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
       clock(setup_.ticks, setup_.sleep),
       restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
-      data(load_game_data(setup_.root / "data" / "game_data.json", restored_content)), engine(data),
-      media(load_media_manifest(setup_.root / "data" / "media_manifest.json")), root(setup_.root),
+      story_folder(setup_.story.empty() ? setup_.root / "data" : setup_.story),
+      data(load_game_data(story_folder / "game_data.json", restored_content)), engine(data),
+      media(load_story_media(setup_.root, story_folder)), root(setup_.root),
       save_file(setup_.save_file) {
     if (!mixer_->is_open() && setup_.report)
         setup_.report("No audio output could be opened; the game plays without sound");
@@ -124,13 +129,16 @@ ZantoGame::ZantoGame(GameSetup setup)
         screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
     save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
     refresh_save_presence();
+    index_unvoiced_texts();
+    if (setup_.watch_story)
+        story_look_ = look_at_story(story_folder);
     open_main_menu(*this);
 }
 
 ZantoGame::~ZantoGame() = default;
 
 std::optional<std::string> ZantoGame::audio_path(const std::string &reference) const {
-    const auto path = resolve_audio(media, root, reference);
+    const auto path = media.resolve(reference);
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
@@ -246,6 +254,8 @@ void ZantoGame::handle_press(const Press &press) {
         say_again();
     else if (press.is(Action::where_am_i))
         say_text(describe());
+    else if (press.is(Action::reload_story))
+        reload_story();
     else if (press.is(Action::help) && state() == ScreenState::help)
         close_over();
     else if (press.is(Action::help))
@@ -357,6 +367,7 @@ void ZantoGame::update(double dt) {
         current_screen().step(*this, dt);
     if (!status.empty() && now() > status_until)
         status.clear();
+    reload_changed_story();
     make_screen_changes();
 }
 
@@ -381,12 +392,29 @@ void ZantoGame::failure_message(const std::string &message) {
 
 void ZantoGame::say(const std::vector<std::string> &clips) {
     access->speak(clips);
-    say_again_ = [this, clips] { access->speak(clips); };
+    speak_unvoiced(clips);
+    say_again_ = [this, clips] {
+        access->speak(clips);
+        speak_unvoiced(clips);
+    };
 }
 
 void ZantoGame::say_name(const std::string &name) {
+    const auto clip = find_name_clip(name);
+    if (clip && !audio_path(*clip) && access->enabled()) {
+        say_text(name);
+        return;
+    }
     access->speak_name(name);
     say_again_ = [this, name] { access->speak_name(name); };
+}
+
+void ZantoGame::say_after_voice(const std::string &text) {
+    if (text.empty())
+        return;
+    if (!pending_screen_reader_announcement.empty())
+        pending_screen_reader_announcement += ". ";
+    pending_screen_reader_announcement += text;
 }
 
 void ZantoGame::say_text(const std::string &text) {

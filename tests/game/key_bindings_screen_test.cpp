@@ -58,6 +58,9 @@ TEST(KeyBindingsScreen, EachRowSpeaksItsActionAndKeys) {
     EXPECT_EQ(play.last_said(), "Move up: Up, W" + place(1)) << "both ways";
     play.choose(Action::settings);
     EXPECT_EQ(play.last_said(), "Settings: F5" + place(static_cast<size_t>(Action::settings) + 1));
+    play.choose(Action::reload_story);
+    EXPECT_EQ(play.last_said(),
+              "Reload the story: F6" + place(static_cast<size_t>(Action::reload_story) + 1));
 }
 
 TEST(KeyBindingsScreen, AReboundKeySteersTheReceiverInsteadOfTheOldOne) {

@@ -116,14 +116,20 @@ TEST(KeyBindingsRebinding, AKeyAnotherActionUsesWhereItActsIsRefused) {
              Case{Action::move_up, "S", Action::move_down},
              Case{Action::move_up, "Up", std::nullopt}, // its own key again
              Case{Action::skip, "W", std::nullopt},     // skip acts only in playback
-             Case{Action::pause, "S", Action::skip}, Case{Action::replay, "S", Action::move_down},
-             Case{Action::log, "F4", Action::where_am_i}, Case{Action::help, "R", Action::replay},
+             Case{Action::pause, "S", Action::skip},
+             Case{Action::replay, "S", Action::move_down},
+             Case{Action::log, "F4", Action::where_am_i},
+             Case{Action::help, "R", Action::replay},
              Case{Action::settings, "F1", Action::help},
              Case{Action::settings, "Escape", Action::back},
              Case{Action::settings, "Space", std::nullopt}, // pause acts only in playback
              Case{Action::say_again, "F5", Action::settings},
              Case{Action::next_signal, "Shift+Tab", Action::previous_signal},
              Case{Action::move_left, "Shift+A", std::nullopt}, // Shift+A is not A
+             Case{Action::reload_story, "F1", Action::help},
+             Case{Action::reload_story, "S", Action::move_down}, // it acts everywhere
+             Case{Action::move_up, "F6", Action::reload_story},
+             Case{Action::reload_story, "F7", std::nullopt},
          }) {
         KeyBindings bindings = KeyBindings::defaults();
         const std::string what = std::string(action_name(c.action)) + " to " + c.key;
