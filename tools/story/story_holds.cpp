@@ -13,6 +13,9 @@ namespace {
 constexpr size_t WAYS_NAMED = 2;
 constexpr size_t CONDITIONS_NAMED = 3;
 
+constexpr TagRange ANY_VALUE = {std::numeric_limits<int64_t>::min(),
+                                std::numeric_limits<int64_t>::max()};
+
 constexpr std::array<const char *, 6> OPERATORS = {"=", ">=", ">", "<=", "<", "!="};
 
 // Whether a rule fails for every value of its two sides.
@@ -172,8 +175,11 @@ Scene Scene::of_story(const StoryState &story) {
 
 Scene Scene::of_search(const StoryIndex &index, const Exploration &seen) {
     Scene scene;
+    // A search stopped before it saw a state knows nothing of the tags: any value may come.
     for (uint32_t tag = 0; tag < seen.tag_low.size(); ++tag)
-        scene.tags_[index.tag_name(tag)] = {seen.tag_low[tag], seen.tag_high[tag]};
+        scene.tags_[index.tag_name(tag)] = seen.tag_low[tag] <= seen.tag_high[tag]
+                                               ? TagRange{seen.tag_low[tag], seen.tag_high[tag]}
+                                               : ANY_VALUE;
     scene.mask_ = seen.mask_seen;
     scene.everywhere_ = true;
     return scene;
@@ -190,7 +196,7 @@ Scene Scene::with_changes(const TagTable &changes) const {
                                                           static_cast<uint64_t>(amount));
         } else if (__builtin_add_overflow(range.low, amount, &range.low) ||
                    __builtin_add_overflow(range.high, amount, &range.high)) {
-            range = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+            range = ANY_VALUE;
         }
     }
     return changed;

@@ -69,7 +69,8 @@ Holds held_blocked(const StoryIndex &index, const StoryState &story, uint32_t hi
 // judges them (after the signal's own tag changes); with none, the signals and hijacks that
 // have not come on.
 Holds held_stuck(const StoryIndex &index, const StoryState &story);
-// What kept a signal or hijack, a connection, or an act out of every play-through.
+// What kept a signal or hijack, a connection (by its number), or an act (by its index, from 1:
+// the act the first threshold begins) out of every play-through.
 Holds held_signal(const StoryIndex &index, const Scene &everywhere, uint32_t signal);
 Holds held_connection(const StoryIndex &index, const Scene &everywhere, uint32_t connection);
 Holds held_act(const StoryIndex &index, const Scene &everywhere, size_t act);
