@@ -190,16 +190,49 @@ std::string JsonPath::text() const {
     return text;
 }
 
+namespace {
+
+// The stride at which continuation bytes are counted ahead of time.
+constexpr size_t BLOCK = 256;
+
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+TextLines::TextLines(std::string text) : text_(std::move(text)) {
+    size_t continuations = 0;
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if (i % BLOCK == 0)
+            continuations_at_block_.push_back(continuations);
+        if (text_[i] == '\n')
+            line_starts_.push_back(i + 1);
+        continuations += continuation(text_[i]) ? 1 : 0;
+    }
+}
+
+size_t TextLines::continuations_before(size_t offset) const {
+    if (offset == 0)
+        return 0;
+    const size_t block = (offset - 1) / BLOCK;
+    const auto from = text_.begin() + static_cast<std::ptrdiff_t>(block * BLOCK);
+    const auto to = text_.begin() + static_cast<std::ptrdiff_t>(offset);
+    return continuations_at_block_[block] +
+           static_cast<size_t>(std::count_if(from, to, continuation));
+}
+
+TextPlace TextLines::place(size_t offset) const {
+    offset = std::min(offset, text_.size());
+    const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    const size_t line = static_cast<size_t>(after - line_starts_.begin());
+    const size_t line_start = *(after - 1);
+    return {line, offset - line_start -
+                      (continuations_before(offset) - continuations_before(line_start)) + 1};
+}
+
 TextPlace place_of_offset(std::string_view text, size_t offset) {
-    offset = std::min(offset, text.size());
-    const std::string_view before = text.substr(0, offset);
-    const size_t line_start = before.rfind('\n') == before.npos ? 0 : before.rfind('\n') + 1;
-    const auto lines = std::count(before.begin(), before.end(), '\n');
-    const auto continuations =
-        std::count_if(before.begin() + static_cast<std::ptrdiff_t>(line_start), before.end(),
-                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
-    return {static_cast<size_t>(lines) + 1,
-            offset - line_start - static_cast<size_t>(continuations) + 1};
+    return TextLines(std::string(text)).place(offset);
 }
 
 std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path) {
@@ -210,13 +243,13 @@ std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path)
 }
 
 JsonPlaces::JsonPlaces(std::string text)
-    : text_(std::move(text)), offsets_(record_places(text_, nullptr)) {}
+    : text_(std::move(text)), offsets_(record_places(text_.text(), nullptr)) {}
 
 std::optional<TextPlace> JsonPlaces::at(const JsonPath &path) const {
     const auto found = offsets_.find(path);
     if (found == offsets_.end())
         return std::nullopt;
-    return place_of_offset(text_, found->second);
+    return text_.place(found->second);
 }
 
 } // namespace zanto

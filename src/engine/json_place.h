@@ -65,6 +65,26 @@ struct TextPlace {
 // The line and column of a byte offset of a text.
 TextPlace place_of_offset(std::string_view text, size_t offset);
 
+// The lines of a text, counted once, so that the places of many offsets are each found in
+// about the time of a short line, however long the text and its lines are.
+class TextLines {
+public:
+    TextLines() = default;
+    explicit TextLines(std::string text);
+
+    const std::string &text() const { return text_; }
+    // As place_of_offset, in this text.
+    TextPlace place(size_t offset) const;
+
+private:
+    // UTF-8 continuation bytes before offset: they take no column of their own.
+    size_t continuations_before(size_t offset) const;
+
+    std::string text_;
+    std::vector<size_t> line_starts_{0};
+    std::vector<size_t> continuations_at_block_; // before each block of BLOCK bytes
+};
+
 // Where the value at path begins in a JSON text (for a member, where its name begins); when a
 // member is given twice, its last. Nothing when the text does not hold it or is not JSON.
 std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path);
@@ -79,7 +99,7 @@ public:
     std::optional<TextPlace> at(const JsonPath &path) const;
 
 private:
-    std::string text_;
+    TextLines text_;
     std::map<JsonPath, size_t> offsets_; // where each value begins
 };
 

@@ -265,5 +265,22 @@ TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
     }
 }
 
+TEST(FindPlace, CountsCharactersOnLinesLongerThanTheCountingStride) {
+    // One line of 700 two-byte letters, then a value on the next line after 300 more: the
+    // places lie past several of the strides at which letters are counted ahead of time. A
+    // member is placed at the quote that opens its name.
+    std::string name;
+    for (int i = 0; i < 700; ++i)
+        name += "é";
+    std::string second;
+    for (int i = 0; i < 300; ++i)
+        second += "ü";
+    const std::string text = "{\"" + name + "\": 1, \"x\": 2,\n\"" + second + "\": [true]}";
+    const JsonPlaces places(text);
+    EXPECT_EQ(places.at(JsonPath("x")), (TextPlace{1, 2 + 700 + 7}));
+    EXPECT_EQ(places.at(JsonPath(second).entry(0)), (TextPlace{2, 1 + 300 + 5}));
+    EXPECT_EQ(find_place(text, JsonPath("x")), places.at(JsonPath("x")));
+}
+
 } // namespace
 } // namespace zanto
