@@ -124,16 +124,16 @@ private:
     void unreached_signals() {
         for (size_t number = 0; number < data_.signals.size(); ++number) {
             const Signal &signal = data_.signals[number];
-            if (signal.hijack && !seen_.hijack_started[number])
+            if (signal.hijack ? seen_.hijack_started[number] : seen_.signal_active[number])
+                continue;
+            if (signal.hijack)
                 add("hijack_never_started", signal.path_id, signal_words(signal),
                     "no play-through queues and plays this hijack", std::nullopt,
                     signal_path(number));
-            else if (!signal.hijack && !seen_.signal_active[number])
+            else
                 add("signal_never_active", signal.path_id, signal_words(signal),
                     "no play-through puts this signal on the field", std::nullopt,
                     signal_path(number));
-            else
-                continue;
             held_by(held_signal(index_, everywhere_, number));
         }
     }
