@@ -30,6 +30,7 @@ constexpr std::array<ActionInfo, ACTION_COUNT> ACTIONS{{
     {"help", "Help", REACH_EVERYWHERE},
     {"say_again", "Say again", REACH_EVERYWHERE},
     {"where_am_i", "Where am I", REACH_EVERYWHERE},
+    {"settings", "Settings", REACH_NAVIGATION},
     {"access_audio", "Accessibility audio", REACH_EVERYWHERE},
     {"fullscreen", "Full screen", REACH_EVERYWHERE},
 }};

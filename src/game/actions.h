@@ -29,6 +29,7 @@ enum class Action {
     help,
     say_again,
     where_am_i,
+    settings, // open the settings over the field
     access_audio,
     fullscreen,
 };

@@ -9,6 +9,10 @@
 namespace zanto {
 namespace {
 
+// The field's two footer lines.
+constexpr int FOOTER_Y = 530;
+constexpr int FOOTER_PITCH = 22;
+
 SDL_Point whole_pixels(Vec2 position) {
     return {static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y))};
 }
@@ -53,6 +57,34 @@ void draw_signal(const ZantoGame &game, Canvas &canvas, const Signal &signal, si
                 color, true);
 }
 
+// The line that says what the keys do here now, and the two footer lines of the field's other
+// keys.
+void draw_hints(const ZantoGame &game, Canvas &canvas) {
+    const KeyBindings &keys = game.key_bindings();
+    if (const Signal *target = game.targeted_signal())
+        canvas.text(keys.hint({Action::intercept}, "ENTER") + ": INTERCEPT " +
+                        non_empty_or(target->user_name, non_empty_or(target->name, "UNKNOWN")),
+                    {512, 505}, canvas.font(), CYAN, true);
+    else
+        canvas.text(
+            keys.hint({Action::move_up, Action::move_left, Action::move_down, Action::move_right},
+                      "WASD / ARROWS") +
+                " move   \u2022   " + keys.hint({Action::next_signal}, "TAB") +
+                " jump between signals",
+            {512, 505}, canvas.small(), PALE, true);
+    canvas.text(keys.hint({Action::log}, "N") + " notes   \u2022   " +
+                    keys.hint({Action::achievements}, "L") + " achievements   \u2022   " +
+                    keys.hint({Action::help}, "F1") + " help   \u2022   " +
+                    keys.hint({Action::access_audio}, "F2") + " access audio " +
+                    (game.access->enabled() ? "ON" : "OFF") + "   \u2022   " +
+                    keys.hint({Action::back}, "Esc") + " menu",
+                {512, FOOTER_Y}, canvas.tiny(), PALE, true);
+    canvas.text(keys.hint({Action::say_again}, "F3") + " say again   \u2022   " +
+                    keys.hint({Action::where_am_i}, "F4") + " where am I   \u2022   " +
+                    keys.hint({Action::settings}, "F5") + " settings",
+                {512, FOOTER_Y + FOOTER_PITCH}, canvas.tiny(), PALE, true);
+}
+
 class AetherScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
@@ -79,7 +111,7 @@ public:
             game.go_to(ScreenState::notes);
         else if (press.is(Action::achievements))
             game.go_to(ScreenState::achievements);
-        else if (press.key == SETTINGS_KEY)
+        else if (press.is(Action::settings))
             game.open_over(ScreenState::settings);
         else if (press.is(Action::back))
             game.go_to(ScreenState::menu);
@@ -111,22 +143,13 @@ public:
         canvas.circle(receiver, 10, PALE, 2);
         canvas.line({receiver.x - 16, receiver.y}, {receiver.x + 16, receiver.y}, PALE);
         canvas.line({receiver.x, receiver.y - 16}, {receiver.x, receiver.y + 16}, PALE);
-        if (const Signal *target = game.targeted_signal())
-            canvas.text("ENTER: INTERCEPT " +
-                            non_empty_or(target->user_name, non_empty_or(target->name, "UNKNOWN")),
-                        {512, 505}, canvas.font(), CYAN, true);
-        else
-            canvas.text("WASD / ARROWS move   \u2022   TAB jump between signals", {512, 505},
-                        canvas.small(), PALE, true);
-        canvas.text(std::string("N notes   \u2022   L achievements   \u2022   F1 help   \u2022   "
-                                "F2 access audio ") +
-                        (game.access->enabled() ? "ON" : "OFF") + "   \u2022   Esc menu",
-                    {512, 545}, canvas.tiny(), PALE, true);
+        draw_hints(game, canvas);
     }
 
     std::string describe(const ZantoGame &game) const override {
         return describe_field(game.engine.state().active, game.node_positions, game.player,
-                              game.engine.state().act_index);
+                              game.engine.state().act_index,
+                              game.key_bindings().hint({Action::intercept}, "Enter"));
     }
 
     const char *help_clip() const override { return "aetherhelp"; }

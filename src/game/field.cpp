@@ -129,7 +129,7 @@ std::string distance_in_words(Vec2 receiver, Point slot) {
 }
 
 std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
-                           int64_t act_index) {
+                           int64_t act_index, std::string_view intercept_keys) {
     std::vector<size_t> placed;
     for (size_t i = 0; i < active.size(); ++i)
         if (slots.count(active[i]->path_id) != 0)
@@ -148,7 +148,7 @@ std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Ve
         const std::string name = active[i]->user_name.value_or("");
         sentence += " " + (name.empty() ? std::string("Unknown caller") : name) + ", " +
                     direction_in_words(receiver, slot) + ", " + distance_in_words(receiver, slot) +
-                    (target == i ? ": Enter intercepts." : ".");
+                    (target == i ? ": " + std::string(intercept_keys) + " intercepts." : ".");
     }
     if (!target && !placed.empty())
         sentence += " None is within reach.";

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zanto {
@@ -81,9 +82,9 @@ std::string direction_in_words(Vec2 receiver, Point slot);
 std::string distance_in_words(Vec2 receiver, Point slot);
 // The field described for a player who asks where they are: the act, how many signals are
 // active, and each one, nearest first, with its direction and distance in words, the target
-// named as the one Enter intercepts.
+// named as the one the intercept keys ("Enter") intercept.
 std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
-                           int64_t act_index);
+                           int64_t act_index, std::string_view intercept_keys);
 
 // The field's subtitle: "ACT {act}   •   MASK {mask}", the act counted from 1 and never past
 // 3, the story mask as "0x" and at least eight lower-case hex digits. The mask is a set of bits,

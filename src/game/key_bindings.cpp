@@ -54,6 +54,13 @@ void check_unique(const KeyBindings &bindings) {
     }
 }
 
+std::string joined_names(const std::vector<KeyChord> &chords, std::string_view separator) {
+    std::string names;
+    for (const KeyChord &chord : chords)
+        names += (names.empty() ? "" : std::string(separator)) + chord_name(chord);
+    return names;
+}
+
 } // namespace
 
 std::string chord_name(KeyChord chord) {
@@ -92,6 +99,7 @@ KeyBindings KeyBindings::defaults() {
     set(Action::help, {plain(SDLK_F1)});
     set(Action::say_again, {plain(SAY_AGAIN_KEY)});
     set(Action::where_am_i, {plain(WHERE_AM_I_KEY)});
+    set(Action::settings, {plain(SDLK_F5)});
     set(Action::access_audio, {plain(SDLK_F2)});
     set(Action::fullscreen, {plain(SDLK_F11)});
     return bindings;
@@ -133,10 +141,18 @@ const std::vector<KeyChord> &KeyBindings::keys(Action action) const {
 }
 
 std::string KeyBindings::key_names(Action action) const {
-    std::string names;
-    for (const KeyChord &chord : keys(action))
-        names += (names.empty() ? "" : ", ") + chord_name(chord);
-    return names;
+    return joined_names(keys(action), ", ");
+}
+
+std::string KeyBindings::hint(std::span<const Action> actions, std::string_view usual) const {
+    static const KeyBindings DEFAULTS = defaults();
+    if (std::all_of(actions.begin(), actions.end(),
+                    [this](Action action) { return keys(action) == DEFAULTS.keys(action); }))
+        return std::string(usual);
+    std::string named;
+    for (const Action action : actions)
+        named += (named.empty() ? "" : " / ") + joined_names(keys(action), " or ");
+    return named;
 }
 
 Press KeyBindings::press(const SDL_Keysym &key) const {

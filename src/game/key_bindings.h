@@ -10,7 +10,9 @@
 
 #include <array>
 #include <compare>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,8 @@ class KeyBindings {
 public:
     // The game's own keys: the arrows and W A S D move, Tab and Shift+Tab jump between signals,
     // Enter or E intercepts, Escape goes back, N the log, L the achievements, Space pauses, R
-    // replays, S skips, F1 help, F3 says again, F4 where am I, F2 accessibility audio, F11 full
-    // screen.
+    // replays, S skips, F1 help, F3 says again, F4 where am I, F5 the settings, F2 accessibility
+    // audio, F11 full screen.
     static KeyBindings defaults();
     // The bindings kept in the settings file: an object of action names, each with its list of
     // key names; an action left out keeps its own keys. Anything wrong in it (not an object, an
@@ -54,6 +56,13 @@ public:
     const std::vector<KeyChord> &keys(Action action) const;
     // The keys of an action by name, joined for speaking: "Up, W".
     std::string key_names(Action action) const;
+    // The keys of actions as a footer, a hint or the help names them: the words given for the
+    // game's own keys while each of the actions keeps them ("WASD / ARROWS"), else the keys
+    // bound now, each action's joined by " or " and the actions' by " / " ("I or Up / K").
+    std::string hint(std::span<const Action> actions, std::string_view usual) const;
+    std::string hint(std::initializer_list<Action> actions, std::string_view usual) const {
+        return hint(std::span<const Action>(actions.begin(), actions.size()), usual);
+    }
     // What a key pressed on the keyboard stands for. Shift+key stands for the actions bound to
     // it with Shift when there are any, else for those of the key alone.
     Press press(const SDL_Keysym &key) const;

@@ -15,10 +15,13 @@ constexpr const char *RESTORE_LABEL = "Restore defaults";
 constexpr const char *HOW_TO =
     "Up and Down choose an action, Enter binds a new key to it, Escape goes back.";
 
-constexpr int FIRST_ROW_Y = 100;
-constexpr int ROW_HEIGHT = 23;
-constexpr int LABEL_X = 120;
-constexpr int KEYS_X = 480;
+// The rows stand in two columns, the second beginning half way down the list.
+constexpr int64_t ROWS_PER_COLUMN = (ROW_COUNT + 1) / 2;
+constexpr int FIRST_ROW_Y = 110;
+constexpr int ROW_HEIGHT = 34;
+constexpr int COLUMN_WIDTH = 480;
+constexpr int LABEL_X = 60;
+constexpr int KEYS_X = 300;
 
 // Modifier keys pressed alone are waited past, so Shift can be held for Shift+Tab.
 constexpr std::array<SDL_Keycode, 9> MODIFIER_KEYS{SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
@@ -114,15 +117,16 @@ public:
         for (int64_t row = 0; row < ROW_COUNT; ++row) {
             const bool selected = row == game.binding_row;
             const SDL_Color color = selected ? CYAN : PALE;
-            const int y = FIRST_ROW_Y + ROW_HEIGHT * static_cast<int>(row);
+            const int y = FIRST_ROW_Y + ROW_HEIGHT * static_cast<int>(row % ROWS_PER_COLUMN);
+            const int x = COLUMN_WIDTH * static_cast<int>(row / ROWS_PER_COLUMN);
             const std::string label =
                 row == RESTORE_ROW ? RESTORE_LABEL : std::string(action_label(row_action(row)));
-            canvas.text((selected ? "> " : "  ") + label, {LABEL_X, y}, canvas.small(), color);
+            canvas.text((selected ? "> " : "  ") + label, {x + LABEL_X, y}, canvas.small(), color);
             if (row != RESTORE_ROW)
                 canvas.text(selected && game.awaiting_key
                                 ? "press the new key..."
                                 : game.key_bindings().key_names(row_action(row)),
-                            {KEYS_X, y}, canvas.small(), color);
+                            {x + KEYS_X, y}, canvas.small(), color);
         }
         canvas.text(game.awaiting_key
                         ? "Press the new key   \u2022   Esc cancel"

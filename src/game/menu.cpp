@@ -119,9 +119,12 @@ public:
                         {512, 295 + 48 * static_cast<int>(i)}, canvas.font(),
                         selected ? CYAN : PALE, true);
         }
-        canvas.text(std::string("\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access "
-                                "audio ") +
-                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+                        " select  \u2022  " + keys.hint({Action::intercept}, "Enter") +
+                        " confirm  \u2022  " + keys.hint({Action::access_audio}, "F2") +
+                        " access audio " + (game.access->enabled() ? "ON" : "OFF") + "  \u2022  " +
+                        keys.hint({Action::fullscreen}, "F11") + " fullscreen",
                     {512, 535}, canvas.tiny(), PALE, true);
     }
 

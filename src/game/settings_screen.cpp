@@ -12,10 +12,6 @@ constexpr int ROWS_TOP = 108;
 constexpr int ROW_PITCH = 27;
 constexpr int NAME_X = 90;
 constexpr int VALUE_X = 620;
-constexpr const char *FOOTER = "\u2191/\u2193 choose   \u2022   \u2190/\u2192 change   \u2022   "
-                               "Enter switch   \u2022   Esc back";
-constexpr const char *KEYS_SPOKEN =
-    "Up and Down choose a setting, Left and Right change it, Enter switches it, Escape goes back.";
 
 // What a row does when it is changed: one step left (-1) or right (+1).
 using Change = void (*)(ZantoGame &game, int step);
@@ -27,6 +23,22 @@ struct Row {
     Change change;
     bool activates; // Enter changes it as Right does
 };
+
+std::string footer(const KeyBindings &keys) {
+    return keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+           " choose   \u2022   " +
+           keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
+           " change   \u2022   " + keys.hint({Action::intercept}, "Enter") + " switch   \u2022   " +
+           keys.hint({Action::back}, "Esc") + " back";
+}
+
+std::string keys_spoken(const KeyBindings &keys) {
+    return keys.hint({Action::move_up}, "Up") + " and " + keys.hint({Action::move_down}, "Down") +
+           " choose a setting, " + keys.hint({Action::move_left}, "Left") + " and " +
+           keys.hint({Action::move_right}, "Right") + " change it, " +
+           keys.hint({Action::intercept}, "Enter") + " switches it, " +
+           keys.hint({Action::back}, "Escape") + " goes back.";
+}
 
 std::string on_off(bool on) {
     return on ? "on" : "off";
@@ -187,14 +199,15 @@ public:
                         canvas.small(), color);
             canvas.text(rows()[at].value(game.settings), {VALUE_X, y}, canvas.small(), color);
         }
-        canvas.text(FOOTER, {512, 535}, canvas.tiny(), PALE, true);
+        canvas.text(footer(game.key_bindings()), {512, 535}, canvas.tiny(), PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {
         std::string page = "Settings. ";
         for (const std::string &row : settings_rows_spoken(game))
             page += row + ". ";
-        return page + "Selected: " + selection_spoken(game) + " " + KEYS_SPOKEN;
+        return page + "Selected: " + selection_spoken(game) + " " +
+               keys_spoken(game.key_bindings());
     }
 
 private:

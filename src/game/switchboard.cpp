@@ -50,6 +50,22 @@ std::string caller_of(const ZantoGame &game) {
                                           : "UNKNOWN";
 }
 
+// A label wider than the inside of its node would be crossed by the ring: it stands on a plate
+// of the ground's colour, which breaks the ring where the letters are.
+void draw_node_label(Canvas &canvas, const std::string &label, Point node, int radius,
+                     SDL_Color color) {
+    constexpr int PLATE_MARGIN = 4;
+    constexpr int RING_WIDTH = 2;
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(canvas.small(), label.c_str(), &width, &height) == 0 &&
+        width + 2 * PLATE_MARGIN >= 2 * (radius - RING_WIDTH))
+        canvas.rounded_box({node.x - width / 2 - PLATE_MARGIN, node.y - height / 2,
+                            width + 2 * PLATE_MARGIN, height},
+                           PLATE_MARGIN, DARK);
+    canvas.text(label, {node.x, node.y}, canvas.small(), color, true);
+}
+
 // Shift is looked at only on the field: here Tab and Shift+Tab both choose the next connection.
 bool jumps(const Press &press) {
     return press.is(Action::next_signal) || press.is(Action::previous_signal);
@@ -85,14 +101,18 @@ public:
             const bool selected = static_cast<int64_t>(k) == game.connection_index;
             const SDL_Color color = selected ? CYAN : IDLE_NODE;
             const Point node = switchboard_node(k, connections.size());
-            canvas.circle({node.x, node.y}, selected ? 40 : 30, color, 2);
-            canvas.text(connection_label(connections[k]), {node.x, node.y}, canvas.small(), color,
-                        true);
+            const int radius = selected ? 40 : 30;
+            canvas.circle({node.x, node.y}, radius, color, 2);
+            draw_node_label(canvas, connection_label(connections[k]), node, radius, color);
         }
         if (const Connection *selected = game.selected_connection())
             canvas.text("CONNECT WITH " + connection_label(*selected), {512, 520}, canvas.font(),
                         CYAN, true);
-        canvas.text("\u2190/\u2192 choose   \u2022   Enter connect   \u2022   Esc return to Aether",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
+                        " choose   \u2022   " + keys.hint({Action::intercept}, "Enter") +
+                        " connect   \u2022   " + keys.hint({Action::back}, "Esc") +
+                        " return to Aether",
                     {512, 552}, canvas.tiny(), PALE, true);
     }
 

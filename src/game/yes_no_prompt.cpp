@@ -40,13 +40,20 @@ void YesNoPrompt::key(ZantoGame &game, const Press &press) {
 
 void YesNoPrompt::draw_answers(const ZantoGame &game, Canvas &canvas, int top, int footer_y) {
     canvas.draw_yes_no_menu(top, static_cast<int>(game.confirm_index));
-    canvas.text("Arrows / Tab select   \u2022   Enter confirm   \u2022   Y/N shortcuts",
+    const KeyBindings &keys = game.key_bindings();
+    canvas.text(keys.hint({Action::move_up, Action::move_down, Action::move_left,
+                           Action::move_right, Action::next_signal, Action::previous_signal},
+                          "Arrows / Tab") +
+                    " select   \u2022   " + keys.hint({Action::intercept}, "Enter") +
+                    " confirm   \u2022   Y/N shortcuts",
                 {512, footer_y}, canvas.small(), PALE, true);
 }
 
 std::string YesNoPrompt::describe_answers(const ZantoGame &game) {
-    return std::string(game.confirm_index == 0 ? "YES" : "NO") +
-           " selected. Enter answers with it, Y answers yes, N or Escape answer no.";
+    const KeyBindings &keys = game.key_bindings();
+    return std::string(game.confirm_index == 0 ? "YES" : "NO") + " selected. " +
+           keys.hint({Action::intercept}, "Enter") + " answers with it, Y answers yes, N or " +
+           keys.hint({Action::back}, "Escape") + " answer no.";
 }
 
 } // namespace zanto

@@ -40,9 +40,6 @@ class Canvas;
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 
-// The field's key that opens the settings over it.
-inline constexpr SDL_Keycode SETTINGS_KEY = SDLK_F5;
-
 // The effect that marks a failure as its message is shown and spoken.
 inline constexpr const char *FAILURE_CUE = "failure";
 

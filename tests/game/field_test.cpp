@@ -207,13 +207,16 @@ TEST(FieldInWords, TheFieldNearestFirstWithTheTargetNamed) {
     Signals signals;
     const ActiveSignals active = signals.named({{1, "Far Fran"}, {2, "Near Nell"}, {3, ""}});
     const SlotMap slots{{1, {855, 435}}, {2, {530, 300}}, {3, {400, 288}}};
-    EXPECT_EQ(describe_field(active, slots, CENTRE, 1),
+    EXPECT_EQ(describe_field(active, slots, CENTRE, 1, "Enter"),
               "Aether, act 2. 3 signals active. Near Nell, here, within reach: Enter intercepts. "
               "Unknown caller, left, close. Far Fran, right and down, far.");
-    EXPECT_EQ(describe_field(active, {{1, {855, 435}}}, CENTRE, 0),
+    EXPECT_EQ(describe_field(active, {{1, {855, 435}}}, CENTRE, 0, "Enter"),
               "Aether, act 1. 3 signals active. Far Fran, right and down, far. None is within "
               "reach.");
-    EXPECT_EQ(describe_field({}, {}, CENTRE, 5), "Aether, act 3. 0 signals active.");
+    EXPECT_EQ(describe_field({}, {}, CENTRE, 5, "Enter"), "Aether, act 3. 0 signals active.");
+    EXPECT_EQ(describe_field(active, {{2, {530, 300}}}, CENTRE, 0, "I or Return"),
+              "Aether, act 1. 3 signals active. Near Nell, here, within reach: I or Return "
+              "intercepts.");
 }
 
 } // namespace

@@ -13,6 +13,12 @@ namespace {
 using testing::GameFixture;
 using ::testing::HasSubstr;
 
+// A row's place as it is spoken: ", 2 of 20." for the second of twenty, a row per action and
+// one to restore the defaults.
+std::string place(size_t row) {
+    return ", " + std::to_string(row) + " of " + std::to_string(ACTION_COUNT + 1) + ".";
+}
+
 // A game on the key bindings, opened from help over the main menu.
 struct BindingsGame {
     BindingsGame() {
@@ -40,14 +46,18 @@ TEST(KeyBindingsScreen, EachRowSpeaksItsActionAndKeys) {
     ZantoGame &game = play.game();
     ASSERT_EQ(game.state(), ScreenState::key_bindings);
     EXPECT_EQ(play.last_said(), "Key bindings. Up and Down choose an action, Enter binds a new "
-                                "key to it, Escape goes back. Move up: Up, W, 1 of 19.");
+                                "key to it, Escape goes back. Move up: Up, W" +
+                                    place(1));
     play.fixture.press(SDLK_DOWN);
-    EXPECT_EQ(play.last_said(), "Move down: Down, S, 2 of 19.");
+    EXPECT_EQ(play.last_said(), "Move down: Down, S" + place(2));
     play.fixture.press(SDLK_w);
     play.fixture.press(SDLK_UP);
-    EXPECT_EQ(play.last_said(), "Restore defaults, 19 of 19.") << "the rows wrap around";
-    play.fixture.press(SDLK_UP);
-    EXPECT_EQ(play.last_said(), "Full screen: F11, 18 of 19.");
+    EXPECT_EQ(play.last_said(), "Restore defaults" + place(ACTION_COUNT + 1))
+        << "the rows wrap around";
+    play.fixture.press(SDLK_DOWN);
+    EXPECT_EQ(play.last_said(), "Move up: Up, W" + place(1)) << "both ways";
+    play.choose(Action::settings);
+    EXPECT_EQ(play.last_said(), "Settings: F5" + place(static_cast<size_t>(Action::settings) + 1));
 }
 
 TEST(KeyBindingsScreen, AReboundKeySteersTheReceiverInsteadOfTheOldOne) {
@@ -119,9 +129,9 @@ TEST(KeyBindingsScreen, RestoreDefaultsBringsBackEveryKey) {
     play.choose(Action::skip);
     play.bind(SDLK_k);
     ASSERT_EQ(game.key_bindings().key_names(Action::skip), "K");
-    for (int row = 0; row < 6; ++row)
+    for (size_t row = static_cast<size_t>(Action::skip); row < ACTION_COUNT; ++row)
         play.fixture.press(SDLK_DOWN);
-    EXPECT_EQ(play.last_said(), "Restore defaults, 19 of 19.");
+    EXPECT_EQ(play.last_said(), "Restore defaults" + place(ACTION_COUNT + 1));
     play.fixture.press(SDLK_RETURN);
     EXPECT_EQ(play.last_said(), "Default keys restored.");
     EXPECT_EQ(game.key_bindings(), KeyBindings::defaults());
@@ -140,7 +150,7 @@ TEST(KeyBindingsScreen, TheArrowsEnterAndEscapeWorkHereWhateverTheyAreBoundTo) {
     play.bind(SDLK_BACKSPACE);
     ASSERT_EQ(game.key_bindings().key_names(Action::back), "Backspace");
     play.fixture.press(SDLK_UP);
-    EXPECT_EQ(play.last_said(), "Intercept or confirm: J, 7 of 19.");
+    EXPECT_EQ(play.last_said(), "Intercept or confirm: J" + place(7));
     play.fixture.press(SDLK_RETURN);
     EXPECT_TRUE(game.awaiting_key);
     play.fixture.press(SDLK_ESCAPE);

@@ -61,6 +61,10 @@ TEST(KeyBindingsFile, BadInputGivesTheDefaultsAndOneMessage) {
                   "S is bound to both move_up and move_down", Action::move_up, "Up, W"},
              Case{"a key given to a global action too", R"({"log": ["F1"]})",
                   "F1 is bound to both log and help", Action::log, "N"},
+             Case{"the settings on another key", R"({"settings": ["F7"]})", "", Action::settings,
+                  "F7"},
+             Case{"the settings' key taken for the log", R"({"log": ["F5"]})",
+                  "F5 is bound to both log and settings", Action::settings, "F5"},
              Case{"a key listed twice", R"({"back": ["Escape", "Escape"]})",
                   "Escape is listed twice for back", Action::back, "Escape"},
              Case{"the same key for pause and skip", R"({"pause": ["S"]})",
@@ -114,6 +118,10 @@ TEST(KeyBindingsRebinding, AKeyAnotherActionUsesWhereItActsIsRefused) {
              Case{Action::skip, "W", std::nullopt},     // skip acts only in playback
              Case{Action::pause, "S", Action::skip}, Case{Action::replay, "S", Action::move_down},
              Case{Action::log, "F4", Action::where_am_i}, Case{Action::help, "R", Action::replay},
+             Case{Action::settings, "F1", Action::help},
+             Case{Action::settings, "Escape", Action::back},
+             Case{Action::settings, "Space", std::nullopt}, // pause acts only in playback
+             Case{Action::say_again, "F5", Action::settings},
              Case{Action::next_signal, "Shift+Tab", Action::previous_signal},
              Case{Action::move_left, "Shift+A", std::nullopt}, // Shift+A is not A
          }) {
@@ -146,6 +154,7 @@ TEST(KeyBindingsPress, AKeyStandsForItsActionsWhateverModifiersAreHeldButShift) 
              Case{"Ctrl+W is W", SDLK_w, KMOD_LCTRL, {Action::move_up}},
              Case{"Shift+W is W, as nothing needs Shift+W", SDLK_w, KMOD_LSHIFT, {Action::move_up}},
              Case{"Enter", SDLK_RETURN, KMOD_NONE, {Action::intercept}},
+             Case{"F5 opens the settings", SDLK_F5, KMOD_NONE, {Action::settings}},
              Case{"an unbound key", SDLK_q, KMOD_NONE, {}},
          }) {
         const Press press =

@@ -130,7 +130,8 @@ TEST(Continue, AFinishedStoryOpensTheCreditsWithoutAVoiceClip) {
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
     EXPECT_EQ(game.state(), ScreenState::credits);
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{CREDITS_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{credits_speech(KeyBindings::defaults())});
     EXPECT_THAT(fixture.voice(), IsEmpty());
     EXPECT_FALSE(fixture.mixer().channel(AccessAudio::VOICE_CHANNEL).playing());
 }
@@ -159,7 +160,8 @@ TEST(Credits, KeysReturnToTheMenuOrReadTheCreditsAgain) {
         game.make_screen_changes();
         fixture.press(SDLK_r);
         EXPECT_EQ(fixture.speech().texts(),
-                  (std::vector<std::string>{CREDITS_SPEECH, CREDITS_SPEECH}));
+                  (std::vector<std::string>{credits_speech(KeyBindings::defaults()),
+                                            credits_speech(KeyBindings::defaults())}));
         fixture.mixer().clear_history();
         fixture.press(leave);
         EXPECT_EQ(game.state(), ScreenState::menu);
@@ -178,7 +180,7 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
     fixture.frame();
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::AMBIENT_CHANNEL).playing());
-    game.pending_screen_reader_announcement = HELP_SPEECH;
+    game.pending_screen_reader_announcement = help_speech(KeyBindings::defaults());
     game.go_to(ScreenState::credits);
     game.make_screen_changes();
     for (const int channel : {AccessAudio::VOICE_CHANNEL, AccessAudio::HORIZONTAL_CHANNEL,
@@ -186,7 +188,8 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
                               AccessAudio::PROXIMITY_CHANNEL})
         EXPECT_FALSE(fixture.mixer().channel(channel).playing()) << "channel " << channel;
     fixture.finish_voice();
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{CREDITS_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{credits_speech(KeyBindings::defaults())});
 }
 
 class Field : public ::testing::Test {

@@ -96,10 +96,22 @@ TEST_F(SettingsScreenTest, OpensFromTheMenuSayingItsFirstRowAndEscapeGoesBack) {
 TEST_F(SettingsScreenTest, OpensFromTheFieldWithF5AndGoesBackThere) {
     fixture.press(SDLK_RETURN); // NEW GAME
     ASSERT_EQ(game.state(), ScreenState::aether);
-    fixture.press(SETTINGS_KEY);
+    fixture.press(SDLK_F5);
     EXPECT_EQ(game.state(), ScreenState::settings);
     fixture.press(SDLK_ESCAPE);
     EXPECT_EQ(game.state(), ScreenState::aether);
+}
+
+TEST_F(SettingsScreenTest, TheKeyThatOpensThemFromTheFieldCanBeRebound) {
+    KeyBindings bindings = game.key_bindings();
+    ASSERT_EQ(bindings.bind(Action::settings, KeyChord{SDLK_F7, false}), std::nullopt);
+    game.set_key_bindings(bindings);
+    fixture.press(SDLK_RETURN); // NEW GAME
+    ASSERT_EQ(game.state(), ScreenState::aether);
+    fixture.press(SDLK_F5);
+    EXPECT_EQ(game.state(), ScreenState::aether) << "F5 no longer opens them";
+    fixture.press(SDLK_F7);
+    EXPECT_EQ(game.state(), ScreenState::settings);
 }
 
 // A 0.7 effect at 50 % effects volume plays at 0.35; a loop's sample plays on its own channel
