@@ -346,13 +346,26 @@ std::string without_seconds(const std::string &report) {
 }
 
 TEST(Check, ReportsTheSameOnOneThreadAsOnTwo) {
+    // A latecomer asks more of the first caller's tag than any line gives: what held him is
+    // gathered over the states that every thread saw.
+    Json story = many_callers_story();
+    story["signals"].push_back(
+        {{"path_id", 99},
+         {"comparisons", {{{"origin", "caller0"}, {"operation", 1}, {"target_value", 4}}}},
+         {"connections", {{{"name", "Home"}}}}});
     const TempDir dir;
-    dir.write("game_data.json", many_callers_story().dump());
+    dir.write("game_data.json", story.dump());
+    dir.write("story_check.json", R"({"declared": [
+        {"kind": "signal_never_active", "subject": 99, "reason": "late"},
+        {"kind": "connection_never_offered", "subject": "99:0", "reason": "late"}]})");
     const ToolRun one = run_tool("check --json --threads 1 " + quoted(dir.path()));
     const ToolRun two = run_tool("check --json --threads 2 " + quoted(dir.path()));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(two.status, 0) << two.err;
     EXPECT_GT(one.answers().at(0)["states"], 3 * 32768) << "several of the checker's batches";
+    EXPECT_EQ(one.answers().at(0)["findings"].at(0)["held_by"],
+              Json::parse(R"([{"kind": "tag", "name": "caller0", "value": [0, 3],
+                               "needs": ">= 4", "for": "signal 99"}])"));
     EXPECT_NE(without_seconds(one.out), one.out);
     EXPECT_EQ(without_seconds(two.out), without_seconds(one.out));
 }

@@ -49,26 +49,34 @@ class Judge {
 public:
     Judge(const StorySearch &search, const Exploration &seen, const StoryPlaces *places)
         : search_(search), index_(search.index()), data_(index_.data()), seen_(seen),
-          places_(places) {}
+          places_(places), everywhere_(Scene::of_search(index_, seen)) {}
 
     std::vector<Finding> findings() {
-        for (const auto &[hijack, sighting] : seen_.blocked)
+        // A hijack's broadcast changes neither tags nor mask before its switchboard is judged,
+        // so the story it was queued in is the story it blocked.
+        for (const auto &[hijack, sighting] : seen_.blocked) {
             add("blocked", data_.signals[hijack].path_id, signal_words(data_.signals[hijack]),
                 "the hijack lists connections but none is eligible", sighting, signal_path(hijack));
+            held_by(held_blocked(index_, search_.story_in(sighting.state), hijack));
+        }
         // Acts are counted from 1, as the game shows them.
-        for (const auto &[act, sighting] : seen_.stuck)
+        for (const auto &[act, sighting] : seen_.stuck) {
             add("stuck", act + 1, "act " + std::to_string(act + 1),
                 "the story is not over and no move leads anywhere", sighting);
+            held_by(held_stuck(index_, search_.story_in(sighting.state)));
+        }
         unreached_signals();
         unoffered_connections();
         uncollected_rewards();
         for (size_t act = 1; act < seen_.act_reached.size(); ++act)
-            if (!seen_.act_reached[act])
+            if (!seen_.act_reached[act]) {
                 add("act_never_reached", static_cast<int64_t>(act + 1),
                     "act " + std::to_string(act + 1) + " of " +
                         std::to_string(index_.act_count() + 1),
                     "no play-through sets every bit of the threshold that begins this act",
                     std::nullopt, JsonPath("act_tags").entry(act - 1));
+                held_by(held_act(index_, everywhere_, act));
+            }
         return std::move(found_);
     }
 
@@ -93,7 +101,7 @@ private:
     void add(const char *kind, Json subject, std::string about, std::string fault,
              std::optional<Sighting> sighting = std::nullopt,
              std::optional<JsonPath> path = std::nullopt) {
-        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {},
+        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {}, {},
                         {}};
         if (sighting)
             finding.witness = search_.witness(*sighting);
@@ -102,19 +110,31 @@ private:
         found_.push_back(std::move(finding));
     }
 
+    // Gives the finding just added the conditions that held it, and names them in its reason.
+    void held_by(Holds held) {
+        Finding &finding = found_.back();
+        const std::string words = held_words(held);
+        if (!words.empty())
+            finding.reason += "; " + words;
+        finding.held = std::move(held);
+    }
+
     static JsonPath signal_path(size_t signal) { return JsonPath("signals").entry(signal); }
 
     void unreached_signals() {
         for (size_t number = 0; number < data_.signals.size(); ++number) {
             const Signal &signal = data_.signals[number];
-            if (signal.hijack && !seen_.hijack_started[number])
+            if (signal.hijack ? seen_.hijack_started[number] : seen_.signal_active[number])
+                continue;
+            if (signal.hijack)
                 add("hijack_never_started", signal.path_id, signal_words(signal),
                     "no play-through queues and plays this hijack", std::nullopt,
                     signal_path(number));
-            else if (!signal.hijack && !seen_.signal_active[number])
+            else
                 add("signal_never_active", signal.path_id, signal_words(signal),
                     "no play-through puts this signal on the field", std::nullopt,
                     signal_path(number));
+            held_by(held_signal(index_, everywhere_, number));
         }
     }
 
@@ -129,6 +149,7 @@ private:
                 connection_words(signal, signal.connections[place]),
                 "no play-through offers this connection on a switchboard", std::nullopt,
                 signal_path(owner).member("connections").entry(place));
+            held_by(held_connection(index_, everywhere_, number));
         }
     }
 
@@ -163,6 +184,7 @@ private:
     const GameData &data_;
     const Exploration &seen_;
     const StoryPlaces *places_;
+    const Scene everywhere_; // what any visited state held
     std::vector<Finding> found_;
 };
 
@@ -297,6 +319,7 @@ std::string check_json(const CheckResult &result) {
                       {"reason", finding.reason}};
         entry["witness"] = finding.witness ? Json(*finding.witness) : Json(nullptr);
         entry["place"] = finding.place ? place_json(*finding.place) : Json(nullptr);
+        entry["held_by"] = held_json(finding.held);
         report["findings"].push_back(std::move(entry));
     }
     if (const auto limit = result.stopping_limit())
@@ -326,6 +349,8 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
                         "): " + finding.reason);
         if (finding.place)
             lines.push_back("  at " + place_text(*finding.place));
+        if (finding.declared && !finding.held.holds.empty())
+            lines.push_back("  " + held_words(finding.held));
         if (finding.witness) {
             lines.push_back("  shortest witness, to replay with zanto-story play:");
             for (const std::string &command : *finding.witness)

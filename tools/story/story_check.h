@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/content.h"
+#include "story_holds.h"
 #include "story_lint.h"
 #include "story_search.h"
 
@@ -40,6 +41,7 @@ struct Finding {
     std::string reason; // the author's reason when declared, else what is wrong
     std::optional<std::vector<std::string>> witness; // for "blocked" and "stuck"
     std::optional<FindingPlace> place;               // where in the story's files, if anywhere
+    Holds held; // for dead ends and what no play-through reaches: the conditions that held it
 };
 
 // A finished (or stopped) check.

@@ -75,7 +75,7 @@ public:
 private:
     void add(const char *kind, Json subject, std::string about, std::string fault,
              FindingPlace place) {
-        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {},
+        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {}, {},
                         {}};
         finding.place = std::move(place);
         found_.push_back(std::move(finding));

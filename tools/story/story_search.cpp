@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -84,6 +85,8 @@ public:
         seen.first_act.assign(signals, -1);
         seen.connection_offered.assign(index.connection_count(), false);
         seen.act_reached.assign(index.act_count() + 1, false);
+        seen.tag_low.assign(index.tag_count(), std::numeric_limits<int64_t>::max());
+        seen.tag_high.assign(index.tag_count(), std::numeric_limits<int64_t>::min());
         targets.resize(index.connection_count() + signals);
     }
 
@@ -144,6 +147,11 @@ private:
         if (state.queued_hijack != NONE)
             mark(state.queued_hijack);
         seen.act_reached[static_cast<size_t>(state.act_index)] = true;
+        seen.mask_seen |= state.mask;
+        for (size_t tag = 0; tag < state.tags.size(); ++tag) {
+            seen.tag_low[tag] = std::min(seen.tag_low[tag], state.tags[tag]);
+            seen.tag_high[tag] = std::max(seen.tag_high[tag], state.tags[tag]);
+        }
     }
 
     // The connection numbers of the stored connections a switchboard offered, each noted as
@@ -482,6 +490,15 @@ void StorySearch::merge(Explorer &explorer) {
             if (sighting.before(into[subject]))
                 into[subject] = sighting;
     };
+    result_.mask_seen |= seen.mask_seen;
+    if (result_.tag_low.empty()) {
+        result_.tag_low = seen.tag_low;
+        result_.tag_high = seen.tag_high;
+    }
+    for (size_t tag = 0; tag < seen.tag_low.size(); ++tag) {
+        result_.tag_low[tag] = std::min(result_.tag_low[tag], seen.tag_low[tag]);
+        result_.tag_high[tag] = std::max(result_.tag_high[tag], seen.tag_high[tag]);
+    }
     earliest(result_.blocked, seen.blocked);
     earliest(result_.stuck, seen.stuck);
     result_.transitions += seen.transitions;
@@ -515,6 +532,14 @@ std::vector<std::string> StorySearch::witness(const Sighting &sighting) const {
         commands.insert(commands.end(), step.begin(), step.end());
     }
     return commands;
+}
+
+StoryState StorySearch::story_in(uint32_t state) const {
+    NumberedState numbered = index_.blank_state();
+    index_.unpack(visited_.key(state), numbered);
+    EngineSeat seat(index_);
+    seat.load(numbered);
+    return seat.engine().state();
 }
 
 } // namespace zanto::story
