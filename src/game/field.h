@@ -34,6 +34,8 @@ inline constexpr std::array<Point, 12> NODE_POSITIONS{{{165, 155},
 inline constexpr double TARGET_RANGE = 90.0;
 // The receiver's speed in canvas pixels per second, diagonals included.
 inline constexpr double RECEIVER_SPEED = 260.0;
+// Where the receiver starts a story: the middle of the canvas.
+inline constexpr Vec2 RECEIVER_START{512.0, 288.0};
 // Where a moving receiver is kept: x 54..970, y 95..515.
 inline constexpr double RECEIVER_MIN_X = 54.0;
 inline constexpr double RECEIVER_MAX_X = 970.0;

@@ -157,7 +157,7 @@ std::vector<const char *> menu_options(ZantoGame &game) {
 
 void new_game(ZantoGame &game) {
     game.engine.reset();
-    game.player = {512.0, 288.0};
+    game.player = RECEIVER_START;
     game.focus_index = 0;
     game.node_positions.clear();
     game.sync_node_positions();

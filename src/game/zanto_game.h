@@ -290,7 +290,7 @@ public:
     Settings settings;                  // the player's settings, as the settings file keeps them
     int64_t settings_index = 0;         // selected row of the settings
     bool running = true;                // the frame loop goes on while true
-    Vec2 player{512.0, 288.0};          // the receiver's position
+    Vec2 player = RECEIVER_START;       // the receiver's position
     int64_t focus_index = 0;            // index into the active signals that Tab moves from
     SlotMap node_positions;             // signal path id to node slot
     std::optional<int64_t> announced_signal_id; // path id last named in the Aether

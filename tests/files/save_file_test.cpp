@@ -26,17 +26,11 @@ namespace {
 using testing::active_paths;
 using testing::FailingAllocation;
 using testing::file_bytes;
+using testing::folder_entries;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::story_from_json;
 using testing::TempDir;
-
-std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 const char *const STORY = R"({"signals": [
     {"path_id": 1}, {"path_id": 2, "asa_mask": 1}, {"path_id": 3},

@@ -16,8 +16,6 @@ using testing::GameFixture;
 using testing::VirtualPad;
 
 constexpr double FRAME_SECONDS = 0.016;
-constexpr Vec2 CENTRE{512.0, 288.0};
-
 // A game with a pad plugged in; its news has been handed to the game.
 struct PadGame {
     PadGame() {
@@ -35,7 +33,7 @@ struct PadGame {
     void enter_field() {
         tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_EQ(game().state(), ScreenState::aether);
-        game().player = CENTRE;
+        game().player = RECEIVER_START;
     }
     ZantoGame &game() { return fixture.game(); }
 
@@ -140,8 +138,8 @@ TEST(Controllers, TheStickSteersAsFastAsItLeansPastTheDeadZone) {
         play.fixture.pump_events();
         play.fixture.frame();
         // The stick's steps are 1/32767 of its tilt.
-        EXPECT_NEAR(play.game().player.x - CENTRE.x, c.moved.x, 1e-3) << c.what;
-        EXPECT_NEAR(play.game().player.y - CENTRE.y, c.moved.y, 1e-3) << c.what;
+        EXPECT_NEAR(play.game().player.x - RECEIVER_START.x, c.moved.x, 1e-3) << c.what;
+        EXPECT_NEAR(play.game().player.y - RECEIVER_START.y, c.moved.y, 1e-3) << c.what;
     }
 }
 
@@ -153,8 +151,8 @@ TEST(Controllers, TheDpadHeldSteersAtFullSpeedOverTheStick) {
     play.fixture.pump_events();
     play.fixture.frame();
     play.fixture.frame();
-    EXPECT_DOUBLE_EQ(play.game().player.x, CENTRE.x);
-    EXPECT_NEAR(play.game().player.y, CENTRE.y - 2 * RECEIVER_SPEED * FRAME_SECONDS, 1e-6);
+    EXPECT_DOUBLE_EQ(play.game().player.x, RECEIVER_START.x);
+    EXPECT_NEAR(play.game().player.y, RECEIVER_START.y - 2 * RECEIVER_SPEED * FRAME_SECONDS, 1e-6);
 }
 
 TEST(Controllers, SwitchedOffTheyAreNeitherHeardNorObeyed) {
@@ -168,15 +166,15 @@ TEST(Controllers, SwitchedOffTheyAreNeitherHeardNorObeyed) {
     fixture.pump_events();
     EXPECT_EQ(game.state(), ScreenState::menu);
     fixture.press(SDLK_RETURN);
-    game.player = CENTRE;
+    game.player = RECEIVER_START;
     pad.lean(32767, 32767);
     fixture.pump_events();
     fixture.frame();
-    EXPECT_EQ(game.player.x, CENTRE.x);
-    EXPECT_EQ(game.player.y, CENTRE.y);
+    EXPECT_EQ(game.player.x, RECEIVER_START.x);
+    EXPECT_EQ(game.player.y, RECEIVER_START.y);
     game.set_controller_enabled(true);
     fixture.frame();
-    EXPECT_GT(game.player.x, CENTRE.x) << "switched on again, the pad steers";
+    EXPECT_GT(game.player.x, RECEIVER_START.x) << "switched on again, the pad steers";
 }
 
 TEST(StickSteering, DeadZoneAndTilt) {

@@ -23,12 +23,10 @@ using ::testing::HasSubstr;
 using testing::TempDir;
 using namespace story_tool;
 
-const std::filesystem::path FIXTURES = std::filesystem::path(ZANTO_TEST_FIXTURES);
 const std::filesystem::path DEAD_ENDS = FIXTURES / "story_check" / "dead_ends";
 const std::filesystem::path UNREACHABLE = FIXTURES / "story_check" / "unreachable";
 const std::filesystem::path CROSSROADS = FIXTURES / "story_check" / "crossroads";
 const std::filesystem::path HARBOUR = FIXTURES / "story_tool" / "data";
-const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
 
 constexpr int FINDINGS = 3;
 

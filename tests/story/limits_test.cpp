@@ -16,9 +16,6 @@ using ::testing::Not;
 using testing::TempDir;
 using namespace story_tool;
 
-const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
-const std::filesystem::path FIXTURES = std::filesystem::path(ZANTO_TEST_FIXTURES);
-
 constexpr int STOPPED = 4;
 constexpr int OUT_OF_MEMORY = 5;
 

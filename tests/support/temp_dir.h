@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zanto::testing {
 
@@ -44,6 +45,14 @@ inline std::string file_bytes(const std::filesystem::path &path) {
     std::ostringstream bytes;
     bytes << stream.rdbuf();
     return bytes.str();
+}
+
+// The names of the entries of a folder, in no particular order.
+inline std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 } // namespace zanto::testing
