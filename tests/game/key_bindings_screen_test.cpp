@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 
 // A row's place as it is spoken: ", 2 of 20." for the second of twenty, a row per action and
 // one to restore the defaults.
-std::string place(size_t row) {
+std::string row_place(size_t row) {
     return ", " + std::to_string(row) + " of " + std::to_string(ACTION_COUNT + 1) + ".";
 }
 
@@ -47,20 +47,21 @@ TEST(KeyBindingsScreen, EachRowSpeaksItsActionAndKeys) {
     ASSERT_EQ(game.state(), ScreenState::key_bindings);
     EXPECT_EQ(play.last_said(), "Key bindings. Up and Down choose an action, Enter binds a new "
                                 "key to it, Escape goes back. Move up: Up, W" +
-                                    place(1));
+                                    row_place(1));
     play.fixture.press(SDLK_DOWN);
-    EXPECT_EQ(play.last_said(), "Move down: Down, S" + place(2));
+    EXPECT_EQ(play.last_said(), "Move down: Down, S" + row_place(2));
     play.fixture.press(SDLK_w);
     play.fixture.press(SDLK_UP);
-    EXPECT_EQ(play.last_said(), "Restore defaults" + place(ACTION_COUNT + 1))
+    EXPECT_EQ(play.last_said(), "Restore defaults" + row_place(ACTION_COUNT + 1))
         << "the rows wrap around";
     play.fixture.press(SDLK_DOWN);
-    EXPECT_EQ(play.last_said(), "Move up: Up, W" + place(1)) << "both ways";
+    EXPECT_EQ(play.last_said(), "Move up: Up, W" + row_place(1)) << "both ways";
     play.choose(Action::settings);
-    EXPECT_EQ(play.last_said(), "Settings: F5" + place(static_cast<size_t>(Action::settings) + 1));
+    EXPECT_EQ(play.last_said(),
+              "Settings: F5" + row_place(static_cast<size_t>(Action::settings) + 1));
     play.choose(Action::reload_story);
     EXPECT_EQ(play.last_said(),
-              "Reload the story: F6" + place(static_cast<size_t>(Action::reload_story) + 1));
+              "Reload the story: F6" + row_place(static_cast<size_t>(Action::reload_story) + 1));
 }
 
 TEST(KeyBindingsScreen, AReboundKeySteersTheReceiverInsteadOfTheOldOne) {
@@ -134,7 +135,7 @@ TEST(KeyBindingsScreen, RestoreDefaultsBringsBackEveryKey) {
     ASSERT_EQ(game.key_bindings().key_names(Action::skip), "K");
     for (size_t row = static_cast<size_t>(Action::skip); row < ACTION_COUNT; ++row)
         play.fixture.press(SDLK_DOWN);
-    EXPECT_EQ(play.last_said(), "Restore defaults" + place(ACTION_COUNT + 1));
+    EXPECT_EQ(play.last_said(), "Restore defaults" + row_place(ACTION_COUNT + 1));
     play.fixture.press(SDLK_RETURN);
     EXPECT_EQ(play.last_said(), "Default keys restored.");
     EXPECT_EQ(game.key_bindings(), KeyBindings::defaults());
@@ -153,7 +154,7 @@ TEST(KeyBindingsScreen, TheArrowsEnterAndEscapeWorkHereWhateverTheyAreBoundTo) {
     play.bind(SDLK_BACKSPACE);
     ASSERT_EQ(game.key_bindings().key_names(Action::back), "Backspace");
     play.fixture.press(SDLK_UP);
-    EXPECT_EQ(play.last_said(), "Intercept or confirm: J" + place(7));
+    EXPECT_EQ(play.last_said(), "Intercept or confirm: J" + row_place(7));
     play.fixture.press(SDLK_RETURN);
     EXPECT_TRUE(game.awaiting_key);
     play.fixture.press(SDLK_ESCAPE);

@@ -49,7 +49,7 @@ FixtureOptions story(const char *json) {
     return FixtureOptions{true, false, json};
 }
 
-void place(ZantoGame &game, Point at) {
+void place_receiver(ZantoGame &game, Point at) {
     game.player = {static_cast<double>(at.x), static_cast<double>(at.y)};
 }
 
@@ -65,7 +65,7 @@ TEST(NewGame, WritesTheSaveBeforeAnythingElseAndPlacesTheSignals) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     edit_state(game.engine)->tags.set("left over", 5);
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     game.focus_index = 2;
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
@@ -140,7 +140,7 @@ TEST(Continue, ResumesTheSavedStoryWithSlotsChosenFromWhereTheReceiverStands) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     write_save(game, R"({"consumed": [1], "tags": {"trust": 4}})");
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     game.node_positions = {{1, AMY}, {2, VINCENT}};
     continue_game(game);
     game.make_screen_changes();
@@ -176,7 +176,7 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     fixture.press(SDLK_RETURN);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::AMBIENT_CHANNEL).playing());
@@ -265,7 +265,7 @@ TEST_F(Field, EnterInterceptsOnlyWithATarget) {
     fixture.press(SDLK_RETURN);
     fixture.press(SDLK_e);
     EXPECT_EQ(game.state(), ScreenState::aether);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.press(SDLK_e);
     EXPECT_EQ(game.state(), ScreenState::intercept_confirm);
     ASSERT_NE(game.current_signal, nullptr);
@@ -273,7 +273,7 @@ TEST_F(Field, EnterInterceptsOnlyWithATarget) {
 }
 
 TEST_F(Field, NoBeaconWhileAccessibilityAudioIsOn) {
-    place(game, AMY);
+    place_receiver(game, AMY);
     for (int i = 0; i < 5; ++i)
         fixture.frame();
     EXPECT_THAT(beacons(), IsEmpty());
@@ -282,7 +282,7 @@ TEST_F(Field, NoBeaconWhileAccessibilityAudioIsOn) {
 
 TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.mixer().clear_history();
     fixture.frame();
     fixture.frame();
@@ -294,17 +294,17 @@ TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
     EXPECT_LT(volume, loop) << "the volume is set before the loop starts";
     EXPECT_FALSE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
 
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     fixture.frame();
     EXPECT_THAT(beacons(), ElementsAre("beacon-mara", "beacon-tomas"));
     EXPECT_EQ(game.beacon->key(), "beacon-tomas");
 
-    place(game, JEN);
+    place_receiver(game, JEN);
     fixture.frame();
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "Jen's does not resolve";
     EXPECT_EQ(game.beacon->key(), "");
 
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     EXPECT_TRUE(fixture.mixer().channel(Beacon::CHANNEL).playing());
     EXPECT_EQ(fixture.mixer().decode_count(*game.audio_path("beacon-mara")), 1)
@@ -317,7 +317,7 @@ TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
 
 TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     ASSERT_TRUE(play_music(game, "lighthouse-call"));
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "the stream silences it";
@@ -329,7 +329,7 @@ TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
 
 TEST_F(Field, ABeaconThatFailsToDecodeIsTriedAgainNextStep) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     const std::string mara = *game.audio_path("beacon-mara");
     fixture.mixer().fail_decoding(mara);
     fixture.frame();
@@ -341,7 +341,7 @@ TEST_F(Field, ABeaconThatFailsToDecodeIsTriedAgainNextStep) {
 
 TEST_F(Field, EscapeStopsTheBeaconAndReturnsToTheMenu) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     fixture.press(SDLK_F2);
     ASSERT_TRUE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "until the next step";
@@ -371,7 +371,7 @@ TEST_F(Field, GuidesFollowSignalsPlacedWhileAwayFromTheField) {
 }
 
 TEST_F(Field, DrawsTheSignalsTheReceiverAndTheHint) {
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     game.draw();
     const SDL_Color dot = game.canvas->pixel(AMY.x + 3, AMY.y + 3);

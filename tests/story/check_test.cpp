@@ -316,10 +316,10 @@ TEST(Check, CountsTheSameStatesWhateverNumbersThePathsCarry) {
     expect_same_verdict(dir.path(), true);
 }
 
-// Callers with one connection for each value of their own tag, more of them than the field
-// holds, and a hijack that sends everybody home once every caller is through.
-Json many_callers_story() {
-    const std::vector<int> connections = {3, 3, 3, 3, 3, 3, 2, 1};
+// Callers with one connection for each value of their own tag (as many as connections gives
+// for each caller; by default more callers than the field holds), and a hijack that sends
+// everybody home once every caller is through.
+Json many_callers_story(const std::vector<int> &connections = {3, 3, 3, 3, 3, 3, 2, 1}) {
     Json story = {{"signals", Json::array()}, {"initial_tags", Json::object()}, {"act_tags", {2}}};
     Json everybody_through = Json::array();
     for (size_t caller = 0; caller < connections.size(); ++caller) {
@@ -380,13 +380,13 @@ struct NamesCase {
 TEST(Check, NamesThatNoRecordingSpeaksAreFindingsOfTheirOwn) {
     // The callers' destinations are "Line 1" to "Line 3" on several switchboards, and "Home";
     // the hijack's caller is "  LAYLA ", whose clip is the built-in table's.
-    Json story = many_callers_story();
+    Json story = many_callers_story({3, 2, 2, 1});
     story["signals"].back()["user_name"] = "  LAYLA ";
     const std::vector<std::string> every_clip = {"name-line-1", "name-line-2", "name-line-3",
                                                  "name-home", "layla"};
     const std::vector<NamesCase> cases = {
         {"every name recorded", every_clip, true, false, {}, 0},
-        {"two unrecorded, one of them on seven switchboards",
+        {"two unrecorded, one of them on three switchboards",
          {"name-line-1", "name-line-3", "layla"},
          true,
          false,

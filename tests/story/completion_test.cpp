@@ -11,7 +11,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 // Signals 1, 12 and 2 are on offer; Mara's switchboard has two connections.
-const char *const STORY = R"({"signals": [
+const char *const COMPLETION_STORY = R"({"signals": [
     {"path_id": 1, "user_name": "Mara",
      "connections": [{"name": "Harbour"}, {"name": "Lighthouse"}]},
     {"path_id": 12, "user_name": "Tom", "connections": [{"name": "Home"}]},
@@ -19,7 +19,7 @@ const char *const STORY = R"({"signals": [
   "initial_tags": {}, "act_tags": [1]})";
 
 TEST(PlayerCompletion, OffersWhatTheWordCanBeWhereItIsTyped) {
-    const GameData data = testing::story_from_json(STORY);
+    const GameData data = testing::story_from_json(COMPLETION_STORY);
     story::StoryPlayer player(data);
     struct Case {
         const char *before;

@@ -16,7 +16,7 @@ using ::testing::Not;
 
 // Mara's Harbour opens Tom; Tom's Home queues the Storm hijack, whose one connection is never
 // eligible; Ghost waits for a bit nobody sets.
-const char *const STORY = R"({"signals": [
+const char *const MAP_STORY = R"({"signals": [
     {"path_id": 1, "user_name": "Mara",
      "connections": [{"name": "Harbour", "mask": 1, "required_mask": 0,
                       "comparisons": [{"origin": "trust", "operation": 1, "target_value": 0}]}]},
@@ -31,7 +31,7 @@ const char *const STORY = R"({"signals": [
 
 struct MapFixture {
     testing::TempDir story;
-    MapFixture() { story.write("game_data.json", STORY); }
+    MapFixture() { story.write("game_data.json", MAP_STORY); }
 
     story_tool::ToolRun graph(const std::string &options) const {
         return run_tool("graph " + options + " " + quoted(story.path()));

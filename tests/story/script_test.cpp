@@ -13,7 +13,7 @@ using story_tool::run_tool;
 using ::testing::HasSubstr;
 
 // A hijack and two callers; both callers' connections name the same conversation.
-const char *const STORY = R"({"signals": [
+const char *const SCRIPT_STORY = R"({"signals": [
     {"path_id": 9, "hijack": true, "user_name": "Radio Hijack", "soundtrack": "sounds/HJ-Storm",
      "connections": [{"name": "Mara Lee", "sound": "talk-storm"}]},
     {"path_id": 1, "user_name": "Mara Lee", "soundtrack": "beacon-mara",
@@ -44,7 +44,7 @@ struct ScriptFixture {
     testing::TempDir generator;
 
     ScriptFixture() {
-        story.write("game_data.json", STORY);
+        story.write("game_data.json", SCRIPT_STORY);
         story.write("cast.tsv", CAST);
         story.write("transmissions.txt", TRANSMISSIONS);
         generator.write("voice_clips.tsv", PROMPTS);
