@@ -59,7 +59,9 @@ TEST(KeyBindingsScreen, EachRowSpeaksItsActionAndKeys) {
     play.choose(Action::settings);
     EXPECT_EQ(play.last_said(),
               "Settings: F5" + row_place(static_cast<size_t>(Action::settings) + 1));
-    play.choose(Action::reload_story);
+    for (size_t row = static_cast<size_t>(Action::settings);
+         row < static_cast<size_t>(Action::reload_story); ++row)
+        play.fixture.press(SDLK_DOWN);
     EXPECT_EQ(play.last_said(),
               "Reload the story: F6" + row_place(static_cast<size_t>(Action::reload_story) + 1));
 }

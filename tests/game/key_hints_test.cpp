@@ -66,7 +66,7 @@ TEST(KeyHints, EveryFooterAndHintShowsTheKeyBoundNow) {
                  "F11 fullscreen",
                  "\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access audio ON  \u2022  "
                  "F12 fullscreen"},
-             Case{ScreenState::help, Action::settings, "F7", "F5", "F7"},
+             Case{ScreenState::help, Action::settings, "F7", "F5 / F6", "F7 / F6"},
              Case{ScreenState::help, Action::help, "F9", "F1 / Enter / Esc to close",
                   "F9 / Enter / Esc to close"},
              Case{ScreenState::connections, Action::intercept, "I",
