@@ -9,7 +9,7 @@ std::string credits_speech(const KeyBindings &keys) {
     return "Transmission complete. You reached the end of ZANTO. ZANTO was made by the Skelda "
            "Port radio crew in 2026. This desktop edition plays by ear or by eye, with voice "
            "prompts, positional tones and your screen reader. Press " +
-           keys.hint({Action::intercept}, "Enter") + " or " + keys.hint({Action::back}, "Escape") +
+           keys.confirm_hint("Enter") + " or " + keys.hint({Action::back}, "Escape") +
            " to return to the main menu. Press " + keys.hint({Action::replay}, "R") +
            " to read the credits again.";
 }
@@ -42,8 +42,8 @@ public:
         canvas.text("Desktop edition: play by ear or by eye", {512, 365}, canvas.small(), PALE,
                     true);
         const KeyBindings &keys = game.key_bindings();
-        canvas.text(keys.hint({Action::intercept}, "Enter") + " / " +
-                        keys.hint({Action::back}, "Esc") + " return to menu",
+        canvas.text(keys.confirm_hint("Enter") + " / " + keys.hint({Action::back}, "Esc") +
+                        " return to menu",
                     {512, 495}, canvas.small(), PALE, true);
     }
 

@@ -129,8 +129,7 @@ public:
             canvas.text(row.what, {330, y}, canvas.small(), PALE);
             y += ROW_PITCH;
         }
-        canvas.text(keys.hint({Action::help}, "F1") + " / " +
-                        keys.hint({Action::intercept}, "Enter") + " / " +
+        canvas.text(keys.hint({Action::help}, "F1") + " / " + keys.confirm_hint("Enter") + " / " +
                         keys.hint({Action::back}, "Esc") + " to close",
                     {512, 535}, canvas.small(), PALE, true);
     }

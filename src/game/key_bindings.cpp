@@ -156,6 +156,25 @@ std::string KeyBindings::hint(std::span<const Action> actions, std::string_view 
     return named;
 }
 
+std::string KeyBindings::confirm_hint(std::string_view usual) const {
+    static const KeyBindings DEFAULTS = defaults();
+    if (keys(Action::intercept) == DEFAULTS.keys(Action::intercept))
+        return std::string(usual);
+    std::vector<KeyChord> confirming;
+    for (const KeyChord &chord : keys(Action::intercept))
+        if (!press_of_chord(chord).letter())
+            confirming.push_back(chord);
+    const KeyChord enter{SDLK_RETURN, false};
+    if (press_of_chord(enter).actions.none())
+        confirming.push_back(enter);
+    return joined_names(confirming.empty() ? keys(Action::intercept) : confirming, " or ");
+}
+
+Press KeyBindings::press_of_chord(KeyChord chord) const {
+    return press({SDL_SCANCODE_UNKNOWN, chord.key,
+                  static_cast<Uint16>(chord.shift ? KMOD_LSHIFT : KMOD_NONE), 0});
+}
+
 Press KeyBindings::press(const SDL_Keysym &key) const {
     Press press;
     press.key = key.sym;

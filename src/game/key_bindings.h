@@ -63,6 +63,9 @@ public:
     std::string hint(std::initializer_list<Action> actions, std::string_view usual) const {
         return hint(std::span<const Action>(actions.begin(), actions.size()), usual);
     }
+    // As hint, for the keys that pick a menu option or answer a question: intercept's keys but
+    // letters, and Enter while no action has it (as Press::confirms takes them).
+    std::string confirm_hint(std::string_view usual) const;
     // What a key pressed on the keyboard stands for. Shift+key stands for the actions bound to
     // it with Shift when there are any, else for those of the key alone.
     Press press(const SDL_Keysym &key) const;
@@ -75,6 +78,8 @@ public:
     bool operator==(const KeyBindings &) const = default;
 
 private:
+    // What pressing the chord stands for.
+    Press press_of_chord(KeyChord chord) const;
     std::array<std::vector<KeyChord>, ACTION_COUNT> keys_; // each action's keys
 };
 

@@ -121,9 +121,9 @@ public:
         }
         const KeyBindings &keys = game.key_bindings();
         canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
-                        " select  \u2022  " + keys.hint({Action::intercept}, "Enter") +
-                        " confirm  \u2022  " + keys.hint({Action::access_audio}, "F2") +
-                        " access audio " + (game.access->enabled() ? "ON" : "OFF") + "  \u2022  " +
+                        " select  \u2022  " + keys.confirm_hint("Enter") + " confirm  \u2022  " +
+                        keys.hint({Action::access_audio}, "F2") + " access audio " +
+                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  " +
                         keys.hint({Action::fullscreen}, "F11") + " fullscreen",
                     {512, 535}, canvas.tiny(), PALE, true);
     }

@@ -28,16 +28,15 @@ std::string footer(const KeyBindings &keys) {
     return keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
            " choose   \u2022   " +
            keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
-           " change   \u2022   " + keys.hint({Action::intercept}, "Enter") + " switch   \u2022   " +
+           " change   \u2022   " + keys.confirm_hint("Enter") + " switch   \u2022   " +
            keys.hint({Action::back}, "Esc") + " back";
 }
 
 std::string keys_spoken(const KeyBindings &keys) {
     return keys.hint({Action::move_up}, "Up") + " and " + keys.hint({Action::move_down}, "Down") +
            " choose a setting, " + keys.hint({Action::move_left}, "Left") + " and " +
-           keys.hint({Action::move_right}, "Right") + " change it, " +
-           keys.hint({Action::intercept}, "Enter") + " switches it, " +
-           keys.hint({Action::back}, "Escape") + " goes back.";
+           keys.hint({Action::move_right}, "Right") + " change it, " + keys.confirm_hint("Enter") +
+           " switches it, " + keys.hint({Action::back}, "Escape") + " goes back.";
 }
 
 std::string on_off(bool on) {

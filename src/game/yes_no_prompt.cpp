@@ -44,7 +44,7 @@ void YesNoPrompt::draw_answers(const ZantoGame &game, Canvas &canvas, int top, i
     canvas.text(keys.hint({Action::move_up, Action::move_down, Action::move_left,
                            Action::move_right, Action::next_signal, Action::previous_signal},
                           "Arrows / Tab") +
-                    " select   \u2022   " + keys.hint({Action::intercept}, "Enter") +
+                    " select   \u2022   " + keys.confirm_hint("Enter") +
                     " confirm   \u2022   Y/N shortcuts",
                 {512, footer_y}, canvas.small(), PALE, true);
 }
@@ -52,7 +52,7 @@ void YesNoPrompt::draw_answers(const ZantoGame &game, Canvas &canvas, int top, i
 std::string YesNoPrompt::describe_answers(const ZantoGame &game) {
     const KeyBindings &keys = game.key_bindings();
     return std::string(game.confirm_index == 0 ? "YES" : "NO") + " selected. " +
-           keys.hint({Action::intercept}, "Enter") + " answers with it, Y answers yes, N or " +
+           keys.confirm_hint("Enter") + " answers with it, Y answers yes, N or " +
            keys.hint({Action::back}, "Escape") + " answer no.";
 }
 
