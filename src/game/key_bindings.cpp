@@ -161,11 +161,12 @@ std::string KeyBindings::confirm_hint(std::string_view usual) const {
     if (keys(Action::intercept) == DEFAULTS.keys(Action::intercept))
         return std::string(usual);
     std::vector<KeyChord> confirming;
-    for (const KeyChord &chord : keys(Action::intercept))
-        if (!press_of_chord(chord).letter())
-            confirming.push_back(chord);
     const KeyChord enter{SDLK_RETURN, false};
-    if (press_of_chord(enter).actions.none())
+    for (const KeyChord &chord : keys(Action::intercept))
+        if (press_of_chord(chord).confirms())
+            confirming.push_back(chord);
+    if (std::find(confirming.begin(), confirming.end(), enter) == confirming.end() &&
+        press_of_chord(enter).confirms())
         confirming.push_back(enter);
     return joined_names(confirming.empty() ? keys(Action::intercept) : confirming, " or ");
 }

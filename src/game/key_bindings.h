@@ -63,8 +63,8 @@ public:
     std::string hint(std::initializer_list<Action> actions, std::string_view usual) const {
         return hint(std::span<const Action>(actions.begin(), actions.size()), usual);
     }
-    // As hint, for the keys that pick a menu option or answer a question: intercept's keys but
-    // letters, and Enter while no action has it (as Press::confirms takes them).
+    // As hint, for the keys that pick a menu option or answer a question: those of intercept's
+    // keys and Enter for which Press::confirms holds.
     std::string confirm_hint(std::string_view usual) const;
     // What a key pressed on the keyboard stands for. Shift+key stands for the actions bound to
     // it with Shift when there are any, else for those of the key alone.
