@@ -6,6 +6,7 @@ add_executable(zanto_soak
     "${CMAKE_CURRENT_SOURCE_DIR}/soak/soak_walk.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/soak/soak_invariants.cpp")
 target_link_libraries(zanto_soak PRIVATE zanto_game)
+target_compile_options(zanto_soak PRIVATE ${ZANTO_TEST_COMPILE_OPTIONS})
 target_include_directories(zanto_soak PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(zanto_soak PRIVATE
     ZANTO_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int OUTPUT_CHANNELS = 2;
 constexpr std::size_t OUTPUT_FRAME_BYTES = OUTPUT_CHANNELS * sizeof(std::int16_t);
-constexpr std::size_t BLOCK_FRAMES = 4096;
 // Silence put behind a clip so that the converter gives out all of it.
 constexpr std::size_t FLUSH_PADDING_FRAMES = 4096;
 
@@ -82,9 +81,9 @@ ClipSamples decode_clip(SoundFile &file, int output_rate) {
     ClipSamples clip;
     clip.bytes.reserve(
         converted_bytes(std::max<std::int64_t>(format.frames, 0), format.rate, output_rate));
-    std::vector<std::int16_t> block(BLOCK_FRAMES * std::size_t(format.channels));
+    std::vector<std::int16_t> block(SoundFile::BLOCK_FRAMES * std::size_t(format.channels));
     std::int64_t frames = 0;
-    while (const std::size_t got = file.read(block.data(), BLOCK_FRAMES)) {
+    while (const std::size_t got = file.read(block.data(), SoundFile::BLOCK_FRAMES)) {
         frames += std::int64_t(got);
         if (frames > frame_limit) {
             return {{}, too_long(file)};

@@ -64,6 +64,10 @@ public:
     // The decoded sound's shape, once decoding has started.
     const SoundFormat &format() const { return format_; }
 
+    // How many frames a reader asks for at a time: large enough to make few calls, small
+    // enough to stay in the processor's cache.
+    static constexpr std::size_t BLOCK_FRAMES = 4096;
+
     // Reads up to `frames` interleaved frames as 16-bit samples (louder than full scale is
     // clipped); returns how many were read, 0 at the end or on a damaged stretch.
     std::size_t read(std::int16_t *samples, std::size_t frames);

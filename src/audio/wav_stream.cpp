@@ -11,7 +11,6 @@
 namespace zanto {
 namespace {
 
-constexpr std::size_t BLOCK_FRAMES = 4096;
 constexpr std::int64_t BYTES_PER_SAMPLE = 2;
 constexpr std::int64_t RIFF_SIZE_LIMIT = 0xFFFFFFFF;
 // The part of a RIFF file's size that its size field does not count: the "RIFF" tag and the
@@ -86,7 +85,7 @@ public:
         : file_(std::move(file)), frame_bytes_(file_->format().channels * BYTES_PER_SAMPLE),
           data_bytes_(declared_data_bytes(file_->format())),
           header_(wav_header(file_->format(), data_bytes_)),
-          block_(BLOCK_FRAMES * std::size_t(file_->format().channels)) {}
+          block_(SoundFile::BLOCK_FRAMES * std::size_t(file_->format().channels)) {}
 
     std::int64_t size() const { return WAV_HEADER_BYTES + data_bytes_; }
 
@@ -145,7 +144,7 @@ private:
         if (frame != next_frame_ && !file_->seek(frame)) {
             return false;
         }
-        block_frames_ = std::int64_t(file_->read(block_.data(), BLOCK_FRAMES));
+        block_frames_ = std::int64_t(file_->read(block_.data(), SoundFile::BLOCK_FRAMES));
         next_frame_ = frame + block_frames_;
         if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
             const auto samples = std::size_t(block_frames_ * frame_bytes_ / BYTES_PER_SAMPLE);

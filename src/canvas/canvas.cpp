@@ -96,15 +96,11 @@ SDL_Color unpack_color(Uint32 packed) {
 template <typename... Paint> struct Painters : Paint... { using Paint::operator()...; };
 template <typename... Paint> Painters(Paint...) -> Painters<Paint...>;
 
-[[noreturn]] void fail(const std::string &what) {
-    throw std::runtime_error(what + ": " + SDL_GetError());
-}
-
 WindowPtr open_window() {
     WindowPtr window{SDL_CreateWindow(WINDOW_CAPTION, SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT, SDL_WINDOW_RESIZABLE)};
     if (!window) {
-        fail("Could not open the window");
+        fail_with_sdl_error("Could not open the window");
     }
     return window;
 }
@@ -112,7 +108,7 @@ WindowPtr open_window() {
 SurfacePtr create_surface(Uint32 format) {
     SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, format)};
     if (!surface) {
-        fail("Could not create the canvas");
+        fail_with_sdl_error("Could not create the canvas");
     }
     SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_NONE);
     return surface;
@@ -121,7 +117,7 @@ SurfacePtr create_surface(Uint32 format) {
 RendererPtr create_painter(SDL_Surface *canvas) {
     RendererPtr painter{SDL_CreateSoftwareRenderer(canvas)};
     if (!painter) {
-        fail("Could not draw on the canvas");
+        fail_with_sdl_error("Could not draw on the canvas");
     }
     return painter;
 }

@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace zanto {
 
@@ -23,5 +25,10 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
+
+// Throws what failed together with SDL's own reason.
+[[noreturn]] inline void fail_with_sdl_error(const std::string &what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
 
 } // namespace zanto

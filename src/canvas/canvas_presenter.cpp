@@ -15,10 +15,6 @@ namespace {
 // Every row of the canvas, for a window that needs all of it.
 constexpr std::array<RowSpan, 1> ALL_ROWS{{{0, HEIGHT}}};
 
-[[noreturn]] void fail(const std::string &what) {
-    throw std::runtime_error(what + ": " + SDL_GetError());
-}
-
 // Opaque 32-bit pixels that the game can scale: the canvas can take this format.
 bool opaque_32_bit(Uint32 format) {
     return !SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
@@ -40,7 +36,7 @@ RendererPtr accelerated_renderer(SDL_Window *window) {
 RendererPtr software_renderer(SDL_Window *window) {
     RendererPtr renderer{SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)};
     if (!renderer) {
-        fail("Could not draw in the window");
+        fail_with_sdl_error("Could not draw in the window");
     }
     return renderer;
 }
@@ -61,7 +57,7 @@ TexturePtr create_frame(SDL_Renderer *renderer, Uint32 format) {
     TexturePtr frame{
         SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)};
     if (!frame) {
-        fail("Could not create the window's copy of the canvas");
+        fail_with_sdl_error("Could not create the window's copy of the canvas");
     }
     SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(frame.get(), SDL_ScaleModeLinear);

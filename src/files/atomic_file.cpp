@@ -66,4 +66,14 @@ std::optional<std::string> replace_file_atomically(const std::filesystem::path &
     return replace_in_folder(file.parent_path(), file.filename().string(), pieces, how);
 }
 
+std::optional<std::string> make_parent_folders(const std::filesystem::path &file) {
+    if (!file.has_parent_path())
+        return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        return file.parent_path().string() + ": " + error.message();
+    return std::nullopt;
+}
+
 } // namespace zanto

@@ -21,4 +21,7 @@ std::optional<std::string> replace_file_atomically(const std::filesystem::path &
                                                    std::string_view text,
                                                    const ChunkWriter &write_chunk = system_write);
 
+// Creates the folders a file goes in; the reason when they cannot be made.
+std::optional<std::string> make_parent_folders(const std::filesystem::path &file);
+
 } // namespace zanto

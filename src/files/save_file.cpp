@@ -42,17 +42,6 @@ SaveRead read_reporting_faults(const std::filesystem::path &file, const GameData
     }
 }
 
-// Creates the folders the save goes in; the reason when they cannot be made.
-std::optional<std::string> make_folders(const std::filesystem::path &file) {
-    if (!file.has_parent_path())
-        return std::nullopt;
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error)
-        return file.parent_path().string() + ": " + error.message();
-    return std::nullopt;
-}
-
 std::optional<std::string> write_text(const std::filesystem::path &file, const SaveRecord &record,
                                       const ChunkWriter &write_chunk) {
     std::string text;
@@ -73,7 +62,7 @@ std::optional<std::string> with_prefix(std::optional<std::string> fault) {
 std::optional<std::string> write_save_file(const std::filesystem::path &file,
                                            const SaveRecord &record,
                                            const ChunkWriter &write_chunk) {
-    if (auto fault = make_folders(file))
+    if (auto fault = make_parent_folders(file))
         return with_prefix(fault);
     return with_prefix(write_text(file, record, write_chunk));
 }
@@ -81,7 +70,7 @@ std::optional<std::string> write_save_file(const std::filesystem::path &file,
 std::optional<std::string> write_save_file(const std::filesystem::path &file,
                                            const SaveRecord &record, FolderLock &lock,
                                            const ChunkWriter &write_chunk) {
-    if (auto fault = make_folders(file))
+    if (auto fault = make_parent_folders(file))
         return with_prefix(fault);
     if (auto refusal = lock.claim(file.parent_path()))
         return with_prefix(refusal);

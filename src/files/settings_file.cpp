@@ -43,14 +43,6 @@ bool missing(const std::filesystem::path &file) {
            std::filesystem::file_type::not_found;
 }
 
-std::optional<std::string> make_folders(const std::filesystem::path &file) {
-    std::error_code error;
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), error);
-    return error ? std::optional(file.parent_path().string() + ": " + error.message())
-                 : std::nullopt;
-}
-
 } // namespace
 
 std::filesystem::path settings_file_path() {
@@ -86,7 +78,7 @@ SettingsRead read_settings_text(std::string_view text, const std::filesystem::pa
 std::optional<std::string> write_settings_file(const std::filesystem::path &file,
                                                const Settings &settings,
                                                const ChunkWriter &write_chunk) {
-    std::optional<std::string> fault = make_folders(file);
+    std::optional<std::string> fault = make_parent_folders(file);
     if (!fault) {
         try {
             fault = replace_file_atomically(file, settings_text(settings), write_chunk);

@@ -40,8 +40,6 @@ struct Utterance {
     bool cancel_first = false;
 };
 
-enum class Link { connecting, open, silent };
-
 // libspeechd writes to its socket with plain write(): once the daemon has gone, a write would
 // raise SIGPIPE and end the whole game. On the worker the signal is blocked, so the write just
 // fails.
@@ -95,6 +93,8 @@ bool deliver(SPDConnection *connection, const Utterance &utterance) {
 
 // What the output and its worker share. Every field is guarded by the mutex.
 struct SpeechDispatcherOutput::Mailbox {
+    enum class Link { connecting, open, silent };
+
     explicit Mailbox(std::function<void(const std::string &)> report) : report(std::move(report)) {}
 
     std::mutex mutex;

@@ -11,7 +11,7 @@ const char *const BLOCKED_COLOUR = "#c0392b";
 const char *const FADED_COLOUR = "#777777";
 
 // A DOT string literal.
-std::string quoted(const std::string &text) {
+std::string dot_string(const std::string &text) {
     std::string out = "\"";
     for (const char c : text) {
         if (c == '"' || c == '\\')
@@ -42,7 +42,7 @@ std::string node_label(const Signal &signal, const std::string &mark) {
 void write_node(std::ostream &out, const Exploration &exploration, uint32_t number,
                 const Signal &signal) {
     const std::string mark = signal_mark(exploration, number, signal.hijack);
-    out << "    " << node_name(number) << " [label=" << quoted(node_label(signal, mark));
+    out << "    " << node_name(number) << " [label=" << dot_string(node_label(signal, mark));
     if (exploration.blocked.count(number) != 0)
         out << ", shape=octagon, style=\"filled,bold\", fillcolor=\"#f5b7b1\", color=\""
             << BLOCKED_COLOUR << "\"";
@@ -58,7 +58,7 @@ void write_outside_node(std::ostream &out, const Exploration &exploration, uint3
                         const Signal &signal) {
     const int64_t act = exploration.first_act[number];
     out << "  " << node_name(number) << " [label="
-        << quoted(signal_title(signal) + (act >= 0 ? "\nact " + std::to_string(act + 1) : ""))
+        << dot_string(signal_title(signal) + (act >= 0 ? "\nact " + std::to_string(act + 1) : ""))
         << ", shape=plaintext, fontcolor=\"" << FADED_COLOUR << "\"];\n";
 }
 
@@ -80,7 +80,7 @@ void write_edge(std::ostream &out, const StoryIndex &index, const Route &route) 
     if (route.connection == NONE)
         out << " [style=dashed, label=\"finishes\"]";
     else
-        out << " [label=" << quoted(edge_label(index.connection(route.connection))) << "]";
+        out << " [label=" << dot_string(edge_label(index.connection(route.connection))) << "]";
     out << ";\n";
 }
 
@@ -105,7 +105,7 @@ std::string story_dot(const StoryIndex &index, const Exploration &exploration,
         by_act[exploration.first_act[number]].push_back(number);
     for (const auto &[act, signals] : by_act) {
         out << "  subgraph cluster_act_" << (act < 0 ? std::string("none") : std::to_string(act))
-            << " {\n    label=" << quoted(act_title(act)) << ";\n    style=\"rounded\";\n";
+            << " {\n    label=" << dot_string(act_title(act)) << ";\n    style=\"rounded\";\n";
         for (const uint32_t number : signals)
             write_node(out, exploration, number, data.signals[number]);
         if (const auto stuck = exploration.stuck.find(act); stuck != exploration.stuck.end())

@@ -143,7 +143,7 @@ std::vector<std::vector<const Hold *>> by_condition(const Holds &held) {
     return groups;
 }
 
-std::string condition_words(const Hold &hold) {
+std::string hold_words(const Hold &hold) {
     if (hold.kind == Hold::Kind::MaskBit)
         return "mask bit " + std::to_string(hold.bit) +
                (hold.everywhere ? " never set" : " not set");
@@ -160,7 +160,7 @@ std::string group_words(const std::vector<const Hold *> &group) {
                 (mask ? group[at]->way : "needs " + group[at]->needs + " for " + group[at]->way);
     if (group.size() > WAYS_NAMED)
         ways += ", and " + std::to_string(group.size() - WAYS_NAMED) + " more";
-    return condition_words(*group.front()) + (mask ? " (needed by " : " (") + ways + ")";
+    return hold_words(*group.front()) + (mask ? " (needed by " : " (") + ways + ")";
 }
 
 } // namespace
