@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Start-up time of the game: from exec to the first frame presented in the window, and from exec
-to the end of `--smoke-test`, on SDL's dummy drivers.
+to the end of `--smoke-test`, on SDL's dummy drivers, each beside the same measure of the floor.
+
+The floor is startup_floor.c: a program linked with the game's libraries that opens the window and
+presents one frame, nothing more. Its first frame is set against the game's, and its whole run
+against the game's `--smoke-test`; the ratios of the medians are printed last.
 
 The first frame is seen by startup_probe.c, preloaded into the game: it notes the moment the
 game hands its first frame to the window and ends the process there. Runs of every binary and
@@ -21,6 +25,8 @@ import time
 from pathlib import Path
 
 BENCH = Path(__file__).resolve().parent
+# The libraries of the floor: those the game opens its window, draws, plays and speaks through.
+FLOOR_LIBRARIES = ["sdl2", "SDL2_mixer", "SDL2_ttf", "SDL2_image", "SDL2_gfx", "speech-dispatcher"]
 
 
 def build_probe(folder):
@@ -28,6 +34,15 @@ def build_probe(folder):
     subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", str(probe),
                     str(BENCH / "startup_probe.c"), "-ldl"], check=True)
     return probe
+
+
+def build_floor(folder):
+    floor = folder / "startup_floor"
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", *FLOOR_LIBRARIES], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["cc", "-O2", "-o", str(floor), str(BENCH / "startup_floor.c"),
+                    "-Wl,--no-as-needed", *flags], check=True)
+    return floor
 
 
 def first_frame_ms(binary, environment, probe, stamp):
@@ -42,13 +57,13 @@ def first_frame_ms(binary, environment, probe, stamp):
     return (int(stamp.read_text()) - start) / 1e6
 
 
-def smoke_test_ms(binary, environment):
+def whole_run_ms(command, environment):
     start = time.monotonic_ns()
-    result = subprocess.run([binary, "--smoke-test"], env=environment, stdin=subprocess.DEVNULL,
+    result = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = (time.monotonic_ns() - start) / 1e6
     if result.returncode != 0:
-        sys.exit(f"{binary} --smoke-test failed (status {result.returncode}): "
+        sys.exit(f"{' '.join(command)} failed (status {result.returncode}): "
                  f"{result.stderr.decode(errors='replace')}")
     return elapsed
 
@@ -62,23 +77,34 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zanto-startup-") as scratch:
         folder = Path(scratch)
         probe = build_probe(folder)
+        floor = str(build_floor(folder))
         stamp = folder / "first-frame"
         environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                            XDG_CACHE_HOME=str(folder / "cache"))
-        measures = {"first frame": lambda binary: first_frame_ms(binary, environment, probe, stamp),
-                    "--smoke-test": lambda binary: smoke_test_ms(binary, environment)}
-        times = {(binary, name): [] for binary in arguments.binaries for name in measures}
+        first_frame = lambda binary: first_frame_ms(binary, environment, probe, stamp)
+        # Each case: the program, what is measured, and how.
+        cases = [(floor, "first frame", first_frame),
+                 (floor, "whole run", lambda binary: whole_run_ms([binary], environment))]
         for binary in arguments.binaries:
-            for measure in measures.values():
-                measure(binary)
+            cases += [(binary, "first frame", first_frame),
+                      (binary, "--smoke-test",
+                       lambda binary: whole_run_ms([binary, "--smoke-test"], environment))]
+        times = {(program, name): [] for program, name, _ in cases}
+        for program, _, measure in cases:
+            measure(program)
         for _ in range(arguments.runs):
-            for binary in arguments.binaries:
-                for name, measure in measures.items():
-                    times[(binary, name)].append(measure(binary))
+            for program, name, measure in cases:
+                times[(program, name)].append(measure(program))
 
-    for (binary, name), runs in times.items():
-        print(f"{binary}  {name:13}  min {min(runs):6.1f} ms  "
-              f"median {statistics.median(runs):6.1f} ms  ({len(runs)} runs)")
+    medians = {case: statistics.median(runs) for case, runs in times.items()}
+    for (program, name), runs in times.items():
+        shown = "floor" if program == floor else program
+        print(f"{shown}  {name:13}  min {min(runs):6.1f} ms  "
+              f"median {medians[(program, name)]:6.1f} ms  ({len(runs)} runs)")
+    for binary in arguments.binaries:
+        for name, floor_name in (("first frame", "first frame"), ("--smoke-test", "whole run")):
+            ratio = medians[(binary, name)] / medians[(floor, floor_name)]
+            print(f"{binary}  {name} / floor's {floor_name}: {ratio:.2f}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "game/zanto_game.h"
 
+#include "audio/mixer_library.h"
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
 #include "files/save_file.h"
@@ -31,6 +32,8 @@ std::filesystem::path font_cache_file() {
 }
 
 GameSetup real_game_setup() {
+    // The sound library loads on its own thread while the window and the story are made.
+    start_loading_mixer_library();
     const DataPlaces places = find_data_places();
     GameSetup setup;
     setup.root = places.root;
@@ -68,13 +71,15 @@ ZantoGame::MediaSystem::~MediaSystem() {
 ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
-    : setup_(std::move(setup)), mixer_(setup_.open_mixer()),
+    : setup_(std::move(setup)),
       canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
       clock(setup_.ticks, setup_.sleep),
       restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
       data(load_game_data(setup_.root / "data" / "game_data.json", restored_content)), engine(data),
       media(load_media_manifest(setup_.root / "data" / "media_manifest.json")), root(setup_.root),
       save_file(setup_.save_file) {
+    // Opened after the window and the story, which gives SDL2_mixer that long to load.
+    mixer_ = setup_.open_mixer();
     if (!mixer_->is_open() && setup_.report)
         setup_.report("No audio output could be opened; the game plays without sound");
     const auto resolver = [this](const std::string &reference) { return audio_path(reference); };
