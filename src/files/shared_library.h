@@ -8,9 +8,10 @@
 namespace zanto {
 
 // The library by its file name (as the loader searches for it), or null when it cannot be
-// loaded.
+// loaded. Its functions are bound when first called, as those of linked libraries are: binding
+// them all at once would cost the thousands the game never calls.
 inline void *open_shared_library(const char *file_name) {
-    return dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+    return dlopen(file_name, RTLD_LAZY | RTLD_LOCAL);
 }
 
 // Points `function` at the library's function of that name; false when it has none.
