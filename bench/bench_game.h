@@ -31,11 +31,13 @@ inline ZantoGame *make_bench_game(std::function<uint64_t()> ticks, const std::st
 // The first four signals of the shipped story that are not hijacks on the field of the Aether.
 inline void put_four_signals_on_field(ZantoGame &game) {
     game.engine.reset();
-    game.engine.queued_hijack = nullptr;
-    game.engine.active.clear();
+    StoryState story = game.engine.state();
+    story.queued_hijack = nullptr;
+    story.active.clear();
     for (const Signal &signal : game.data.signals)
-        if (!signal.hijack && game.engine.active.size() < ACTIVE_LIMIT)
-            game.engine.active.push_back(&signal);
+        if (!signal.hijack && story.active.size() < ACTIVE_LIMIT)
+            story.active.push_back(&signal);
+    game.engine.set_state(story);
     game.node_positions.clear();
     game.show(ScreenState::aether);
 }

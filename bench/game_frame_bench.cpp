@@ -15,14 +15,14 @@ ZantoGame &bench_game() {
 // Four signals of the shipped story on the field with the receiver on the first one.
 void four_signals_one_targeted(ZantoGame &game) {
     put_four_signals_on_field(game);
-    const Point target = game.signal_position(*game.engine.active.front());
+    const Point target = game.signal_position(*game.engine.state().active.front());
     game.player = {static_cast<double>(target.x), static_cast<double>(target.y)};
 }
 
 // The switchboard of the first signal with four connections on its ring, the second selected.
 void switchboard_of_four(ZantoGame &game) {
     four_signals_one_targeted(game);
-    game.current_signal = game.engine.active.front();
+    game.current_signal = game.engine.state().active.front();
     game.connections = game.current_signal->connections;
     game.connections.resize(4, game.connections.front());
     game.connection_index = 1;

@@ -68,23 +68,22 @@ inline void require(bool holds) {
 inline void connect_preferred(StoryEngine &engine, const Signal &signal,
                               const std::vector<Connection> &choices) {
     const Connection &chosen = choices[StoryEngine::preferred_index(signal, choices)];
-    engine.record_connection_rewards(chosen);
     engine.finish_connection(signal, chosen, signal.hijack);
 }
 
 // Plays up to a bounded number of steps, hearing every hijack and intercepting the first
 // signal on the field; stops where the story cannot advance.
 inline void play_preferred_choices(StoryEngine &engine) {
-    for (int step = 0; step < 64 && !engine.game_over; ++step) {
-        if (const Signal *hijack = engine.queued_hijack) {
+    for (int step = 0; step < 64 && !engine.state().game_over; ++step) {
+        if (const Signal *hijack = engine.state().queued_hijack) {
             engine.begin_hijack(*hijack);
             const HijackOutcome outcome = engine.end_hijack_broadcast(*hijack);
             if (outcome.end == HijackEnd::Blocked)
                 return;
             if (outcome.end == HijackEnd::Switchboard)
                 connect_preferred(engine, *hijack, outcome.connections);
-        } else if (!engine.active.empty()) {
-            const Signal &signal = *engine.active.front();
+        } else if (!engine.state().active.empty()) {
+            const Signal &signal = *engine.state().active.front();
             const std::vector<Connection> choices = engine.accept_interception(signal);
             if (choices.empty())
                 return;

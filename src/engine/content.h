@@ -29,6 +29,8 @@ struct Comparison {
     std::string target_tag; // tag on the right when not empty
     int64_t target_value = 0;
     Json extra; // keys the game does not read
+
+    bool operator==(const Comparison &) const = default;
 };
 
 // A switchboard destination of a signal.
@@ -49,6 +51,8 @@ struct Connection {
     std::optional<bool> restoration_companion;
     std::optional<std::string> restoration_reason;
     Json extra;
+
+    bool operator==(const Connection &) const = default;
 };
 
 // A transmission on the Aether field, or a radio hijack.

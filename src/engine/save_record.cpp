@@ -1,6 +1,6 @@
 #include "engine/save_record.h"
 
-#include "engine/story_engine.h"
+#include "engine/content.h"
 
 namespace zanto {
 
@@ -46,26 +46,6 @@ std::optional<std::string> save_misfit(const SaveRecord &record, const GameData 
         return std::nullopt;
     return "act_index " + std::to_string(record.act_index) + " is outside 0 .. " +
            std::to_string(acts) + ", the acts of this story";
-}
-
-SaveRecord StoryEngine::to_save() const {
-    return SaveRecord{mask, tags, consumed.to_set(), notes, achievements, act_index, game_over};
-}
-
-void StoryEngine::load_save(const SaveRecord &payload) {
-    mask = payload.mask;
-    tags = data.initial_tags;
-    for (const auto &[name, value] : payload.tags.entries())
-        tags.set(name, value);
-    consumed = PathSet(payload.consumed);
-    notes = payload.notes;
-    achievements = payload.achievements;
-    act_index = payload.act_index;
-    game_over = payload.game_over;
-    active.clear();
-    queued_hijack = nullptr;
-    last_connection.reset();
-    refresh();
 }
 
 } // namespace zanto

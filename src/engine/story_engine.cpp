@@ -9,16 +9,16 @@ StoryEngine::StoryEngine(const GameData &data) : data(data) {
 }
 
 void StoryEngine::reset() {
-    mask = data.initial_mask;
-    tags = data.initial_tags;
-    consumed.clear();
-    active.clear();
-    notes.clear();
-    achievements.clear();
-    act_index = 0;
-    game_over = false;
-    queued_hijack = nullptr;
-    last_connection.reset();
+    state_ = StoryState::beginning(data);
+    refresh();
+}
+
+SaveRecord StoryEngine::to_save() const {
+    return state_.to_save();
+}
+
+void StoryEngine::load_save(const SaveRecord &payload) {
+    state_ = StoryState::from_save(payload, data);
     refresh();
 }
 
@@ -26,8 +26,9 @@ bool StoryEngine::compare(const std::vector<Comparison> &rules) const {
     return std::all_of(rules.begin(), rules.end(), [this](const Comparison &rule) {
         if (rule.origin.empty())
             return true;
-        const int64_t a = tags.get(rule.origin);
-        const int64_t b = rule.target_tag.empty() ? rule.target_value : tags.get(rule.target_tag);
+        const int64_t a = state_.tags.get(rule.origin);
+        const int64_t b =
+            rule.target_tag.empty() ? rule.target_value : state_.tags.get(rule.target_tag);
         return apply_operation(rule.operation, a, b);
     });
 }
@@ -37,22 +38,22 @@ bool StoryEngine::is_signal_available(const Signal &signal) const {
 }
 
 bool StoryEngine::has_mask_bits(const Signal &signal) const {
-    return (signal.asa_mask & mask) == signal.asa_mask;
+    return (signal.asa_mask & state_.mask) == signal.asa_mask;
 }
 
 bool StoryEngine::is_active(int64_t path_id) const {
-    return std::any_of(active.begin(), active.end(),
+    return std::any_of(state_.active.begin(), state_.active.end(),
                        [path_id](const Signal *signal) { return signal->path_id == path_id; });
 }
 
 void StoryEngine::refresh() {
     _advance_act();
-    if (game_over || queued_hijack != nullptr)
+    if (state_.game_over || state_.queued_hijack != nullptr)
         return;
     // Small path ids that are used up or on the field, as bits: most signals are passed over
     // with one test.
-    uint64_t taken = consumed.small_bits();
-    for (const Signal *signal : active)
+    uint64_t taken = state_.consumed.small_bits();
+    for (const Signal *signal : state_.active)
         taken |= small_path_bit(signal->path_id);
     for (const Signal &signal : data.signals) {
         // is_signal_available, with the cheapest tests first: most signals still wait for mask
@@ -61,11 +62,11 @@ void StoryEngine::refresh() {
             !compare(signal.comparisons))
             continue;
         if (signal.hijack) {
-            queued_hijack = &signal;
+            state_.queued_hijack = &signal;
             return;
         }
-        if (active.size() < ACTIVE_LIMIT) {
-            active.push_back(&signal);
+        if (state_.active.size() < ACTIVE_LIMIT) {
+            state_.active.push_back(&signal);
             taken |= small_path_bit(signal.path_id);
         }
     }
@@ -78,37 +79,38 @@ uint64_t StoryEngine::small_path_bit(int64_t path_id) {
 bool StoryEngine::is_taken(int64_t path_id, uint64_t taken) const {
     if (PathSet::is_small(path_id))
         return (taken >> path_id) & 1;
-    return consumed.count(path_id) != 0 || is_active(path_id);
+    return state_.consumed.count(path_id) != 0 || is_active(path_id);
 }
 
 void StoryEngine::_advance_act() {
-    if (act_index < 0 || static_cast<size_t>(act_index) >= data.act_tags.size())
+    if (state_.act_index < 0 || static_cast<size_t>(state_.act_index) >= data.act_tags.size())
         return;
-    const int64_t threshold = data.act_tags[static_cast<size_t>(act_index)];
-    if ((mask & threshold) != threshold)
+    const int64_t threshold = data.act_tags[static_cast<size_t>(state_.act_index)];
+    if ((state_.mask & threshold) != threshold)
         return;
-    ++act_index;
-    if (static_cast<size_t>(act_index) >= data.act_tags.size()) {
-        game_over = true;
-        active.clear();
+    ++state_.act_index;
+    if (static_cast<size_t>(state_.act_index) >= data.act_tags.size()) {
+        state_.game_over = true;
+        state_.active.clear();
         return;
     }
     std::vector<const Signal *> survivors;
-    for (const Signal *signal : active) {
+    for (const Signal *signal : state_.active) {
         if (signal->id == ACT_SURVIVOR_ID)
             survivors.push_back(signal);
         else
-            consumed.insert(signal->path_id);
+            state_.consumed.insert(signal->path_id);
     }
-    active = std::move(survivors);
+    state_.active = std::move(survivors);
 }
 
 void StoryEngine::_consume(const Signal &signal) {
     const int64_t path_id = signal.path_id;
-    consumed.insert(path_id);
-    std::erase_if(active, [path_id](const Signal *other) { return other->path_id == path_id; });
-    if (queued_hijack != nullptr && queued_hijack->path_id == path_id)
-        queued_hijack = nullptr;
+    state_.consumed.insert(path_id);
+    std::erase_if(state_.active,
+                  [path_id](const Signal *other) { return other->path_id == path_id; });
+    if (state_.queued_hijack != nullptr && state_.queued_hijack->path_id == path_id)
+        state_.queued_hijack = nullptr;
     refresh();
 }
 

@@ -1,14 +1,15 @@
 // One story in progress: which signals are on offer, which radio hijack waits, the tags and
 // mask that the player's choices have moved, and the act the story is in. It knows nothing of
-// screens or sound: the game calls its operations and reads its public fields.
+// screens or sound: the game calls its operations and reads its state.
 #pragma once
 
 #include "engine/content.h"
-#include "engine/path_set.h"
-#include "engine/save_record.h"
+#include "engine/story_state.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -52,12 +53,32 @@ struct HijackOutcome {
     std::vector<Connection> connections; // the eligible copies, for Switchboard
 };
 
-// Eligible connection copies kept between calls, for a tool that lists them by the million: a
-// place that already holds a copy of the same stored connection keeps it, so only places whose
-// connection changed are copied again. The tool reads the copies and never changes them.
-struct KeptConnections {
-    std::vector<Connection> copies;
-    std::vector<const Connection *> sources; // the stored connection each copy was made from
+// The player's moves. The story answers each one at once, and a play-through is a sequence of
+// them: intercepting a signal or hearing a hijack out may open a switchboard, where the next
+// move connects a caller or leaves.
+enum class MoveKind : uint8_t {
+    Intercept, // accept the interception of an active signal
+    Connect,   // connect a caller on the open switchboard and hear the conversation out
+    Leave,     // walk away from the open switchboard
+    Hijack,    // hear the queued radio hijack out
+};
+
+struct Move {
+    MoveKind kind = MoveKind::Hijack;
+    const Signal *signal = nullptr; // the intercepted signal, the switchboard's, or the hijack
+    const Connection *connection = nullptr; // Connect: the stored connection, one of those offered
+};
+
+// Where the story leaves the player after a move.
+enum class MoveEnd : uint8_t {
+    Field,       // nothing is open: the field, or the credits when the story is over
+    Switchboard, // a switchboard is open with the connections offered
+    Blocked,     // a hijack lists connections but none is eligible: the story cannot advance
+};
+
+struct MoveResult {
+    MoveEnd end = MoveEnd::Field;
+    std::vector<const Connection *> offered; // Switchboard: the stored connections, in stored order
 };
 
 // A transaction that the story cannot run in its present state; nothing was changed.
@@ -71,6 +92,12 @@ public:
     // Builds the engine on loaded content and starts a fresh story at once.
     explicit StoryEngine(const GameData &data);
 
+    // The story as it stands.
+    const StoryState &state() const { return state_; }
+    // Puts a story state in place as it stands, without refreshing: for tools that go back to a
+    // state they put aside, and for tests that set one up.
+    void set_state(const StoryState &state) { state_ = state; }
+
     // Starts a new story from the content's initial values.
     void reset();
     // Whether every rule passes (rules without an origin are skipped).
@@ -80,25 +107,30 @@ public:
     // Passes at most one act, then activates signals and queues a hijack.
     void refresh();
 
-    // Whether a connection's mask bits are all set and its rules pass.
-    bool is_connection_eligible(const Connection &connection) const;
+    // Makes one move of the player, whole: the story engine's transactions in the order the
+    // game runs them, rewards included. Tools and tests that play the story call this; the game
+    // calls the transactions below one by one, because it plays a conversation between them.
+    MoveResult make_move(const Move &move);
 
     // Story transactions, called by the game as the player intercepts, connects and listens.
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
     // hijack's copies also carry its generated mask. Changes nothing.
     std::vector<Connection> eligible_connections(const Signal &signal) const;
-    // The same into copies the caller keeps (see KeptConnections).
-    void eligible_connections(const Signal &signal, KeptConnections &eligible) const;
+    // The copy of one of a signal's stored connections that a switchboard hands out, and the
+    // copies of a move's offered connections.
+    static Connection offered_copy(const Signal &signal, const Connection &stored);
+    static std::vector<Connection> offered_copies(const Signal &signal,
+                                                  const std::vector<const Connection *> &offered);
     // Accepts an interception: adds the signal's tag changes, then lists its eligible connections.
     std::vector<Connection> begin_normal_signal(const Signal &signal);
-    void begin_normal_signal(const Signal &signal, KeptConnections &eligible);
     // Abandons an accepted interception: takes the signal's tag changes back.
     void cancel_normal_signal(const Signal &signal);
     // Records a hijack's note and achievements as its broadcast starts.
     void begin_hijack(const Signal &signal);
     // Completes a hijack that lists no connections; throws TransactionError for one that does.
     void finish_hijack_without_connection(const Signal &signal);
-    // Completes a signal through one of the connection copies handed out for it.
+    // Completes a signal through one of the connection copies handed out for it, recording the
+    // connection's rewards when they are not recorded yet.
     void finish_connection(const Signal &signal, const Connection &connection, bool hijack);
     // Records a connection's note and achievements as its conversation starts.
     void record_connection_rewards(const Connection &connection);
@@ -112,8 +144,6 @@ public:
     // connection copies; when none is eligible the tag changes are taken back at once and the
     // list is empty.
     std::vector<Connection> accept_interception(const Signal &signal);
-    // The same into copies the caller keeps (see KeptConnections).
-    void accept_interception(const Signal &signal, KeptConnections &eligible);
     // Decides what a hijack's ended (or skipped) broadcast leads to; for a hijack without
     // listed connections it completes it (finish_hijack_without_connection). Does not record
     // rewards (begin_hijack does that when the broadcast starts) and never finishes a connection.
@@ -124,17 +154,7 @@ public:
     // Replaces the story state with a saved one (over the content's initial tags) and refreshes.
     void load_save(const SaveRecord &payload);
 
-    const GameData &data;                  // the content, shared with the game and never changed
-    int64_t mask = 0;                      // the story's bit set, only ever ORed with more bits
-    TagTable tags;                         // the story's counters
-    PathSet consumed;                      // path ids used up for this story
-    std::vector<const Signal *> active;    // signals on offer, in order of activation
-    std::vector<std::string> notes;        // collected note keys, first arrival first
-    std::vector<int64_t> achievements;     // collected achievement numbers, first arrival first
-    int64_t act_index = 0;                 // acts passed
-    bool game_over = false;                // the last act has been passed
-    const Signal *queued_hijack = nullptr; // the hijack waiting to play, or playing
-    std::optional<Connection> last_connection; // the connection that finished last
+    const GameData &data; // the content, shared with the game and never changed
 
     // Steps of the story transactions, open to the author's tools and tests.
     // The act step of refresh.
@@ -149,6 +169,8 @@ public:
     void _record_rewards(const Connection &connection);
 
 private:
+    // Whether a connection's mask bits are all set and its rules pass.
+    bool is_connection_eligible(const Connection &connection) const;
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
     // A small path id as its bit in PathSet::small_bits, 0 for the others.
@@ -161,6 +183,21 @@ private:
     void add_tag_changes(const TagTable &changes, int64_t multiplier);
     // Appends a note and achievement numbers that are not collected yet.
     void record_rewards(const std::string &note, const std::vector<int64_t> &numbers);
+
+    // The stored connections of a signal whose mask bits and rules pass, in stored order.
+    void offer(const Signal &signal, std::vector<const Connection *> &offered) const;
+    // accept_interception, listing the stored connections offered.
+    void accept(const Signal &signal, std::vector<const Connection *> &offered);
+    // end_hijack_broadcast, listing the stored connections offered.
+    HijackEnd broadcast_end(const Signal &hijack, std::vector<const Connection *> &offered);
+    // finish_connection for a copy already made.
+    void finish(const Signal &signal, ConnectionCopy copy, bool hijack);
+    // The copy of a stored connection that a switchboard hands out, made once: the copies of a
+    // stored connection are all alike, and never change.
+    ConnectionCopy copy_of_stored(const Signal &signal, const Connection &stored);
+
+    StoryState state_;
+    std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
 };
 
 } // namespace zanto

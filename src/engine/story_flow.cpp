@@ -1,6 +1,7 @@
 // The decisions of the story's flow: which connection the switchboard selects first, what
-// accepting an interception leaves behind, and where a hijack leads when its broadcast ends.
-// They are made here once so that the game and every tool that plays the story agree.
+// accepting an interception leaves behind, where a hijack leads when its broadcast ends, and
+// the player's moves made of them. They are made here once so that the game and every tool
+// that plays the story agree.
 #include "engine/story_engine.h"
 
 #include <algorithm>
@@ -17,28 +18,61 @@ size_t StoryEngine::preferred_index(const Signal &signal,
                                           : static_cast<size_t>(preferred - connections.begin());
 }
 
-std::vector<Connection> StoryEngine::accept_interception(const Signal &signal) {
-    KeptConnections eligible;
-    accept_interception(signal, eligible);
-    return std::move(eligible.copies);
-}
-
-void StoryEngine::accept_interception(const Signal &signal, KeptConnections &eligible) {
-    begin_normal_signal(signal, eligible);
+void StoryEngine::accept(const Signal &signal, std::vector<const Connection *> &offered) {
+    _apply_tag_changes(signal);
+    offer(signal, offered);
     // Without a connection the switchboard never opens, so there is nothing to cancel later.
-    if (eligible.copies.empty())
+    if (offered.empty())
         cancel_normal_signal(signal);
 }
 
-HijackOutcome StoryEngine::end_hijack_broadcast(const Signal &hijack) {
+std::vector<Connection> StoryEngine::accept_interception(const Signal &signal) {
+    std::vector<const Connection *> offered;
+    accept(signal, offered);
+    return offered_copies(signal, offered);
+}
+
+HijackEnd StoryEngine::broadcast_end(const Signal &hijack,
+                                     std::vector<const Connection *> &offered) {
+    offered.clear();
     if (hijack.connections.empty()) {
         finish_hijack_without_connection(hijack);
-        return {HijackEnd::Finished, {}};
+        return HijackEnd::Finished;
     }
-    std::vector<Connection> eligible = eligible_connections(hijack);
-    if (eligible.empty())
-        return {HijackEnd::Blocked, {}};
-    return {HijackEnd::Switchboard, std::move(eligible)};
+    offer(hijack, offered);
+    return offered.empty() ? HijackEnd::Blocked : HijackEnd::Switchboard;
+}
+
+HijackOutcome StoryEngine::end_hijack_broadcast(const Signal &hijack) {
+    std::vector<const Connection *> offered;
+    const HijackEnd end = broadcast_end(hijack, offered);
+    return {end, offered_copies(hijack, offered)};
+}
+
+MoveResult StoryEngine::make_move(const Move &move) {
+    const Signal &signal = *move.signal;
+    MoveResult result;
+    switch (move.kind) {
+    case MoveKind::Intercept:
+        accept(signal, result.offered);
+        break;
+    case MoveKind::Connect:
+        finish(signal, copy_of_stored(signal, *move.connection), signal.hijack);
+        break;
+    case MoveKind::Leave:
+        // A hijack's tag changes come only at its finish, and it stays queued to play again.
+        if (!signal.hijack)
+            cancel_normal_signal(signal);
+        break;
+    case MoveKind::Hijack:
+        begin_hijack(signal);
+        if (broadcast_end(signal, result.offered) == HijackEnd::Blocked)
+            result.end = MoveEnd::Blocked;
+        break;
+    }
+    if (!result.offered.empty())
+        result.end = MoveEnd::Switchboard;
+    return result;
 }
 
 } // namespace zanto

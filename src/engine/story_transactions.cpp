@@ -3,6 +3,7 @@
 #include "engine/story_engine.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zanto {
 namespace {
@@ -15,47 +16,42 @@ int64_t wrapping_multiply(int64_t amount, int64_t multiplier) {
 } // namespace
 
 bool StoryEngine::is_connection_eligible(const Connection &connection) const {
-    return (connection.required_mask & mask) == connection.required_mask &&
+    return (connection.required_mask & state_.mask) == connection.required_mask &&
            compare(connection.comparisons);
 }
 
-std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
-    KeptConnections eligible;
-    eligible_connections(signal, eligible);
-    return std::move(eligible.copies);
+void StoryEngine::offer(const Signal &signal, std::vector<const Connection *> &offered) const {
+    offered.clear();
+    for (const Connection &connection : signal.connections)
+        if (is_connection_eligible(connection))
+            offered.push_back(&connection);
 }
 
-void StoryEngine::eligible_connections(const Signal &signal, KeptConnections &eligible) const {
-    size_t count = 0;
-    for (const Connection &connection : signal.connections) {
-        if (!is_connection_eligible(connection))
-            continue;
-        if (count == eligible.copies.size()) {
-            eligible.copies.push_back(connection);
-            eligible.sources.push_back(nullptr);
-        } else if (eligible.sources[count] != &connection) {
-            eligible.copies[count] = connection;
-        } else {
-            ++count;
-            continue;
-        }
-        if (signal.hijack)
-            eligible.copies[count].mask |= signal.generated_mask;
-        eligible.sources[count++] = &connection;
-    }
-    eligible.copies.resize(count);
-    eligible.sources.resize(count);
+Connection StoryEngine::offered_copy(const Signal &signal, const Connection &stored) {
+    Connection copy = stored;
+    if (signal.hijack)
+        copy.mask |= signal.generated_mask;
+    return copy;
+}
+
+std::vector<Connection>
+StoryEngine::offered_copies(const Signal &signal, const std::vector<const Connection *> &offered) {
+    std::vector<Connection> copies;
+    copies.reserve(offered.size());
+    for (const Connection *stored : offered)
+        copies.push_back(offered_copy(signal, *stored));
+    return copies;
+}
+
+std::vector<Connection> StoryEngine::eligible_connections(const Signal &signal) const {
+    std::vector<const Connection *> offered;
+    offer(signal, offered);
+    return offered_copies(signal, offered);
 }
 
 std::vector<Connection> StoryEngine::begin_normal_signal(const Signal &signal) {
-    KeptConnections eligible;
-    begin_normal_signal(signal, eligible);
-    return std::move(eligible.copies);
-}
-
-void StoryEngine::begin_normal_signal(const Signal &signal, KeptConnections &eligible) {
     _apply_tag_changes(signal);
-    eligible_connections(signal, eligible);
+    return eligible_connections(signal);
 }
 
 void StoryEngine::cancel_normal_signal(const Signal &signal) {
@@ -69,22 +65,40 @@ void StoryEngine::begin_hijack(const Signal &signal) {
 void StoryEngine::finish_hijack_without_connection(const Signal &signal) {
     if (!signal.connections.empty())
         throw TransactionError("hijack has serialized connections but none are currently eligible");
-    if (last_connection)
-        _apply_tag_changes(*last_connection);
+    if (state_.last_connection)
+        _apply_tag_changes(*state_.last_connection);
     _apply_tag_changes(signal);
-    mask |= signal.generated_mask;
+    state_.mask |= signal.generated_mask;
     _consume(signal);
 }
 
 void StoryEngine::finish_connection(const Signal &signal, const Connection &connection,
                                     bool hijack) {
+    finish(signal, ConnectionCopy(connection), hijack);
+}
+
+void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack) {
+    state_.last_connection = std::move(copy);
+    const Connection &connection = *state_.last_connection;
     _record_rewards(connection);
-    last_connection = connection;
     _apply_tag_changes(connection);
     if (hijack)
         _apply_tag_changes(signal);
-    mask |= connection.mask;
+    state_.mask |= connection.mask;
     _consume(signal);
+}
+
+ConnectionCopy StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
+    // Only a connection that lives in the content keeps its address: any other is copied afresh.
+    const std::vector<Connection> &connections = signal.connections;
+    const std::less<const Connection *> before;
+    if (before(&stored, connections.data()) ||
+        !before(&stored, connections.data() + connections.size()))
+        return offered_copy(signal, stored);
+    const auto [entry, added] = stored_copies_.try_emplace(&stored);
+    if (added)
+        entry->second = offered_copy(signal, stored);
+    return entry->second;
 }
 
 void StoryEngine::record_connection_rewards(const Connection &connection) {
@@ -109,10 +123,12 @@ void StoryEngine::_record_rewards(const Connection &connection) {
 
 void StoryEngine::add_tag_changes(const TagTable &changes, int64_t multiplier) {
     for (const auto &[name, amount] : changes.entries())
-        tags.add(name, wrapping_multiply(amount, multiplier));
+        state_.tags.add(name, wrapping_multiply(amount, multiplier));
 }
 
 void StoryEngine::record_rewards(const std::string &note, const std::vector<int64_t> &numbers) {
+    std::vector<std::string> &notes = state_.notes;
+    std::vector<int64_t> &achievements = state_.achievements;
     if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
         notes.push_back(note);
     for (const int64_t number : numbers)

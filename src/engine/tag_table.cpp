@@ -3,6 +3,7 @@
 #include "engine/readings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +41,49 @@ bool same_name(std::string_view a, std::string_view b) {
 
 } // namespace
 
+uint64_t TagTable::new_names() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TagTable &TagTable::operator=(const TagTable &other) {
+    if (names_ != 0 && names_ == other.names_) {
+        for (size_t at = 0; at < entries_.size(); ++at)
+            entries_[at].second = other.entries_[at].second;
+        return *this;
+    }
+    entries_ = other.entries_;
+    names_ = other.names_;
+    if (!other.index_.empty())
+        index_ = other.index_;
+    else if (!index_.empty())
+        index_.clear();
+    return *this;
+}
+
+TagTable::TagTable(TagTable &&other) noexcept
+    : entries_(std::move(other.entries_)), names_(std::exchange(other.names_, 0)),
+      index_(std::move(other.index_)) {
+    other.entries_.clear();
+    other.index_.clear();
+}
+
+TagTable &TagTable::operator=(TagTable &&other) noexcept {
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    names_ = std::exchange(other.names_, 0);
+    other.entries_.clear();
+    other.index_.clear();
+    return *this;
+}
+
+bool TagTable::operator==(const TagTable &other) const {
+    if (names_ != 0 && names_ == other.names_)
+        return std::equal(entries_.begin(), entries_.end(), other.entries_.begin(),
+                          [](const Entry &a, const Entry &b) { return a.second == b.second; });
+    return entries_ == other.entries_;
+}
+
 size_t TagTable::place(std::string_view name) const {
     if (!index_.empty()) {
         const auto found = index_.find(name);
@@ -67,6 +111,7 @@ void TagTable::set(const std::string &name, int64_t value) {
         return;
     }
     entries_.emplace_back(name, value);
+    names_ = new_names();
     if (entries_.size() > INDEXED_FROM) {
         if (index_.empty())
             for (size_t earlier = 0; earlier + 1 < entries_.size(); ++earlier)

@@ -2,7 +2,9 @@
 // save file and the author's tools list them that way; a name never seen reads as 0. A story
 // has a handful of tags and every connection carries a small table of changes that the engine
 // copies as the player connects, so small tables are searched in place and only a large one
-// (from a story with very many tags) keeps an index by name.
+// (from a story with very many tags) keeps an index by name. A story state holds a table and
+// tools copy states by the million; tables that hold the same names in the same order, as the
+// copies of one table do until a name is added, copy and compare only their values.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +23,13 @@ public:
     TagTable() = default;
     // Copies leave a small table's (empty) index alone: the engine copies connections, and their
     // tables of changes, every time the player connects.
-    TagTable(const TagTable &other) : entries_(other.entries_) {
+    TagTable(const TagTable &other) : entries_(other.entries_), names_(other.names_) {
         if (!other.index_.empty())
             index_ = other.index_;
     }
-    TagTable &operator=(const TagTable &other) {
-        entries_ = other.entries_;
-        if (!other.index_.empty())
-            index_ = other.index_;
-        else if (!index_.empty())
-            index_.clear();
-        return *this;
-    }
-    TagTable(TagTable &&) = default;
-    TagTable &operator=(TagTable &&) = default;
+    TagTable &operator=(const TagTable &other);
+    TagTable(TagTable &&other) noexcept;
+    TagTable &operator=(TagTable &&other) noexcept;
 
     // The value of a tag, 0 when the table does not hold it.
     int64_t get(std::string_view name) const;
@@ -44,15 +39,12 @@ public:
     void add(const std::string &name, int64_t amount);
     // Whether the table holds the tag at all.
     bool contains(std::string_view name) const;
-    // Sets the value of the tag at a place in table order (below size()), for tools that put a
-    // table's values back without looking its names up again.
-    void set_value_at(size_t place, int64_t value) { entries_[place].second = value; }
     // The tags in table order.
     const std::vector<Entry> &entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
     size_t size() const { return entries_.size(); }
 
-    bool operator==(const TagTable &other) const { return entries_ == other.entries_; }
+    bool operator==(const TagTable &other) const;
 
 private:
     struct NameHash {
@@ -68,7 +60,13 @@ private:
     // The place of a tag in entries_, or entries_.size() when the table does not hold it.
     size_t place(std::string_view name) const;
 
+    // A number for a new list of names, never handed out before.
+    static uint64_t new_names();
+
     std::vector<Entry> entries_; // tags in order of first appearance
+    // The list of names in entries_: tables with the same number hold the same names in the
+    // same order. 0 for a table without names; a table that gains a name takes a new number.
+    uint64_t names_ = 0;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>
         index_; // tag name to its place in entries_, once the table is large
 };

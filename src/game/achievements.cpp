@@ -39,7 +39,7 @@ public:
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background("Zanto_UI_BG_log");
         canvas.draw_header("ACHIEVEMENTS",
-                           "Unlocked " + std::to_string(game.engine.achievements.size()));
+                           "Unlocked " + std::to_string(game.engine.state().achievements.size()));
         const std::vector<std::string> names = game.unlocked_achievement_names();
         if (names.empty())
             canvas.text("No achievements unlocked yet.", {60, 135}, canvas.font(), PALE);

@@ -31,11 +31,11 @@ HeldDirection held_direction(const ZantoGame &game) {
 }
 
 void jump_focus(ZantoGame &game, int step) {
-    if (game.engine.active.empty())
+    if (game.engine.state().active.empty())
         return;
-    const size_t index = step_focus(game.focus_index, step, game.engine.active.size());
+    const size_t index = step_focus(game.focus_index, step, game.engine.state().active.size());
     game.focus_index = static_cast<int64_t>(index);
-    const Signal &signal = *game.engine.active[index];
+    const Signal &signal = *game.engine.state().active[index];
     const Point slot = game.signal_position(signal);
     game.player = {static_cast<double>(slot.x), static_cast<double>(slot.y)};
     game.say_name(signal.user_name.value_or(""));
@@ -107,9 +107,9 @@ public:
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background();
-        canvas.draw_header("AETHER", aether_subtitle(game.engine.act_index, game.engine.mask));
+        canvas.draw_header("AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
         const double seconds = static_cast<double>(game.now()) / 1000.0;
-        const ActiveSignals &active = game.engine.active;
+        const ActiveSignals &active = game.engine.state().active;
         for (size_t i = 0; i < active.size(); ++i) {
             const auto slot = game.node_positions.find(active[i]->path_id);
             if (slot != game.node_positions.end())
@@ -133,8 +133,8 @@ public:
     }
 
     std::string describe(const ZantoGame &game) const override {
-        return describe_field(game.engine.active, game.node_positions, game.player,
-                              game.engine.act_index);
+        return describe_field(game.engine.state().active, game.node_positions, game.player,
+                              game.engine.state().act_index);
     }
 
     const char *help_clip() const override { return "aetherhelp"; }
@@ -142,9 +142,9 @@ public:
 private:
     // A radio hijack in the queue breaks in at once.
     static void start_queued_hijack(ZantoGame &game) {
-        if (game.engine.queued_hijack == nullptr)
+        if (game.engine.state().queued_hijack == nullptr)
             return;
-        game.current_signal = game.engine.queued_hijack;
+        game.current_signal = game.engine.state().queued_hijack;
         game.playback_kind = PlaybackKind::hijack;
         game.go_to(ScreenState::playback);
     }

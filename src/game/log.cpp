@@ -19,7 +19,7 @@ std::string entry_number(int64_t position) {
 }
 
 void speak_current_note(ZantoGame &game) {
-    const std::vector<std::string> &notes = game.engine.notes;
+    const std::vector<std::string> &notes = game.engine.state().notes;
     if (notes.empty())
         return;
     const size_t last = notes.size() - 1;
@@ -36,7 +36,7 @@ public:
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background("Zanto_UI_BG_log");
         canvas.draw_header("LOG", "Recovered notes from intercepted transmissions");
-        const std::vector<std::string> &notes = game.engine.notes;
+        const std::vector<std::string> &notes = game.engine.state().notes;
         if (notes.empty())
             canvas.text("No new notes.", {60, 135}, canvas.font(), PALE);
         int y = 120;
@@ -55,13 +55,13 @@ public:
     }
 
     std::string describe(const ZantoGame &game) const override {
-        const size_t count = game.engine.notes.size();
+        const size_t count = game.engine.state().notes.size();
         if (count == 0)
             return "Log. No notes yet.";
         const size_t at = std::min(static_cast<size_t>(game.scroll), count - 1);
-        const std::string *text = game.data.note_text(game.engine.notes[at]);
+        const std::string *text = game.data.note_text(game.engine.state().notes[at]);
         return "Log, note " + std::to_string(at + 1) + " of " + std::to_string(count) + ". " +
-               (text != nullptr ? *text : game.engine.notes[at]);
+               (text != nullptr ? *text : game.engine.state().notes[at]);
     }
 
 protected:

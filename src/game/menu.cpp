@@ -177,7 +177,7 @@ void continue_game(ZantoGame &game) {
     game.engine.load_save(*read.record);
     game.node_positions.clear();
     game.sync_node_positions();
-    game.go_to(game.engine.game_over ? ScreenState::credits : ScreenState::aether);
+    game.go_to(game.engine.state().game_over ? ScreenState::credits : ScreenState::aether);
 }
 
 } // namespace zanto

@@ -262,7 +262,7 @@ void finish_playback(ZantoGame &game) {
     game.current_signal = nullptr;
     game.connections.clear();
     game.save();
-    game.go_to(game.engine.game_over ? ScreenState::credits : ScreenState::aether);
+    game.go_to(game.engine.state().game_over ? ScreenState::credits : ScreenState::aether);
 }
 
 } // namespace zanto

@@ -241,7 +241,7 @@ void ZantoGame::toggle_accessibility_audio() {
 
 std::vector<GuideNode> ZantoGame::guide_nodes() {
     std::vector<GuideNode> nodes;
-    for (const Signal *signal : engine.active)
+    for (const Signal *signal : engine.state().active)
         nodes.push_back({signal->path_id, signal_position(*signal)});
     return nodes;
 }
@@ -313,7 +313,7 @@ void ZantoGame::draw() {
 namespace zanto {
 
 void ZantoGame::sync_node_positions() {
-    assign_slots(engine.active, node_positions, player);
+    assign_slots(engine.state().active, node_positions, player);
 }
 
 Point ZantoGame::signal_position(const Signal &signal) {
@@ -323,16 +323,16 @@ Point ZantoGame::signal_position(const Signal &signal) {
 
 const Signal *ZantoGame::near_signal() {
     sync_node_positions();
-    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
+    const std::optional<size_t> target = find_target(engine.state().active, node_positions, player);
     if (!target)
         return nullptr;
     focus_index = static_cast<int64_t>(*target);
-    return engine.active[*target];
+    return engine.state().active[*target];
 }
 
 const Signal *ZantoGame::targeted_signal() const {
-    const std::optional<size_t> target = find_target(engine.active, node_positions, player);
-    return target ? engine.active[*target] : nullptr;
+    const std::optional<size_t> target = find_target(engine.state().active, node_positions, player);
+    return target ? engine.state().active[*target] : nullptr;
 }
 
 void ZantoGame::play_beacon(const Signal *signal) {
@@ -344,7 +344,7 @@ void ZantoGame::play_beacon(const Signal *signal) {
 
 std::vector<std::string> ZantoGame::unlocked_achievement_names() const {
     std::vector<std::string> names;
-    for (const int64_t index : engine.achievements) {
+    for (const int64_t index : engine.state().achievements) {
         const bool listed =
             index >= 0 && static_cast<uint64_t>(index) < data.achievement_names.size();
         names.push_back(listed ? data.achievement_names[static_cast<size_t>(index)]

@@ -1,4 +1,5 @@
 #include "engine/story_engine.h"
+#include "support/state_edit.h"
 #include "support/story_fixture.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(Refresh, FifthSignalWaitsForRoom) {
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 4}));
     engine._consume(signal_with_path(data, 2));
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 3, 4, 5}));
-    EXPECT_EQ(engine.consumed, (PathSet{2}));
+    EXPECT_EQ(engine.state().consumed, (PathSet{2}));
 }
 
 TEST(Refresh, HijackQueuesBehindFourActiveAndHoldsBackLaterSignals) {
@@ -97,13 +98,13 @@ TEST(Refresh, HijackQueuesBehindFourActiveAndHoldsBackLaterSignals) {
         {"path_id": 9, "hijack": true}, {"path_id": 6}],
       "initial_tags": {}})");
     StoryEngine engine(data);
-    ASSERT_NE(engine.queued_hijack, nullptr);
-    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+    ASSERT_NE(engine.state().queued_hijack, nullptr);
+    EXPECT_EQ(engine.state().queued_hijack->path_id, 9);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 4}));
     engine._consume(signal_with_path(data, 1));
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3, 4})) << "nothing activates";
     engine._consume(signal_with_path(data, 9));
-    EXPECT_EQ(engine.queued_hijack, nullptr);
+    EXPECT_EQ(engine.state().queued_hijack, nullptr);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3, 4, 5}));
 }
 
@@ -113,7 +114,7 @@ TEST(Refresh, SignalsBeforeAQueuedHijackStillActivate) {
       "initial_tags": {}})");
     StoryEngine engine(data);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
-    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+    EXPECT_EQ(engine.state().queued_hijack->path_id, 9);
 }
 
 TEST(Refresh, SharedPathIdIsOneSignal) {
@@ -135,60 +136,60 @@ TEST(ActStep, PassesOneActPerRefreshKeepingSignal64) {
     const GameData data = story_from_json(ACTS);
     StoryEngine engine(data);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3}));
-    engine.mask = 1 | 2; // two thresholds met at once
+    edit_state(engine)->mask = 1 | 2; // two thresholds met at once
     engine._consume(signal_with_path(data, 3));
-    EXPECT_EQ(engine.act_index, 1);
+    EXPECT_EQ(engine.state().act_index, 1);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 4}))
         << "id 64 survives, id 7 is consumed, new signals activate in the same refresh";
-    EXPECT_TRUE(engine.consumed.count(2));
-    EXPECT_EQ(engine.queued_hijack->path_id, 5);
+    EXPECT_TRUE(engine.state().consumed.count(2));
+    EXPECT_EQ(engine.state().queued_hijack->path_id, 5);
     engine.refresh();
-    EXPECT_EQ(engine.act_index, 2) << "the second act passes at the next refresh";
-    EXPECT_FALSE(engine.game_over);
+    EXPECT_EQ(engine.state().act_index, 2) << "the second act passes at the next refresh";
+    EXPECT_FALSE(engine.state().game_over);
 }
 
 TEST(ActStep, LastActEndsTheStoryForGood) {
     const GameData data = story_from_json(ACTS);
     StoryEngine engine(data);
-    engine.act_index = 2;
-    engine.mask = 4;
+    edit_state(engine)->act_index = 2;
+    edit_state(engine)->mask = 4;
     engine.refresh();
-    EXPECT_TRUE(engine.game_over);
-    EXPECT_EQ(engine.act_index, 3);
-    EXPECT_TRUE(engine.active.empty());
-    engine.mask = -1;
+    EXPECT_TRUE(engine.state().game_over);
+    EXPECT_EQ(engine.state().act_index, 3);
+    EXPECT_TRUE(engine.state().active.empty());
+    edit_state(engine)->mask = -1;
     engine.refresh();
-    EXPECT_TRUE(engine.active.empty());
-    EXPECT_EQ(engine.queued_hijack, nullptr);
+    EXPECT_TRUE(engine.state().active.empty());
+    EXPECT_EQ(engine.state().queued_hijack, nullptr);
 }
 
 TEST(ActStep, ZeroThresholdPassesAtOnceAndEmptyActsNeverEnd) {
     const GameData zero = story_from_json(R"({"signals": [{"path_id": 1}], "initial_tags": {},
         "act_tags": [0, 8]})");
     const StoryEngine passed(zero);
-    EXPECT_EQ(passed.act_index, 1);
+    EXPECT_EQ(passed.state().act_index, 1);
     EXPECT_EQ(active_paths(passed), (std::vector<int64_t>{1}));
 
     const GameData endless = story_from_json(R"({"signals": [], "initial_tags": {}})");
     StoryEngine engine(endless);
-    engine.mask = -1;
+    edit_state(engine)->mask = -1;
     engine.refresh();
-    EXPECT_FALSE(engine.game_over);
+    EXPECT_FALSE(engine.state().game_over);
 }
 
 TEST(Reset, StartsOverFromTheContent) {
     const GameData data = story_from_json(R"({"signals": [{"path_id": 1, "asa_mask": 2}],
         "initial_tags": {"b": 2, "a": 1}, "manager": {"initial_mask": 2}, "act_tags": [16]})");
     StoryEngine engine(data);
-    engine.tags.add("a", 5);
-    engine.tags.add("new", 1);
-    engine.notes.push_back("n");
+    edit_state(engine)->tags.add("a", 5);
+    edit_state(engine)->tags.add("new", 1);
+    edit_state(engine)->notes.push_back("n");
     engine._consume(data.signals[0]);
     engine.reset();
-    EXPECT_EQ(engine.mask, 2);
-    EXPECT_EQ(engine.tags, data.initial_tags);
-    EXPECT_TRUE(engine.consumed.empty());
-    EXPECT_TRUE(engine.notes.empty());
+    EXPECT_EQ(engine.state().mask, 2);
+    EXPECT_EQ(engine.state().tags, data.initial_tags);
+    EXPECT_TRUE(engine.state().consumed.empty());
+    EXPECT_TRUE(engine.state().notes.empty());
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
 }
 

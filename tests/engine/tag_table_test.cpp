@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +82,93 @@ TEST(TagTable, TellsApartNamesOfEveryLengthThatDifferInOneByte) {
         }
         EXPECT_EQ(table.get(name), 5) << name;
     }
+}
+
+// A table with the given number of tags, each at its number.
+TagTable numbered_table(int count) {
+    TagTable table;
+    for (int number = 0; number < count; ++number)
+        table.set(tag_name(number), number);
+    return table;
+}
+
+struct CopyCase {
+    const char *name;
+    // Makes the table assigned to and the table assigned from.
+    std::function<std::pair<TagTable, TagTable>()> tables;
+};
+
+TEST(TagTable, AssignedTablesHoldWhatTheSourceHolds) {
+    // Copies of one table keep its names until one gains a name: only their values differ.
+    const std::vector<CopyCase> cases = {
+        {"a copy whose values changed",
+         [] {
+             TagTable source = numbered_table(3), target = source;
+             source.add(tag_name(1), 5);
+             return std::pair{target, source};
+         }},
+        {"a copy that gained a name",
+         [] {
+             TagTable source = numbered_table(3), target = source;
+             source.set("new", 1);
+             return std::pair{target, source};
+         }},
+        {"into a copy that gained a name",
+         [] {
+             TagTable source = numbered_table(3), target = source;
+             target.set("new", 1);
+             return std::pair{target, source};
+         }},
+        {"copies that each gained a name of their own",
+         [] {
+             TagTable source = numbered_table(3), target = source;
+             source.set("left", 1);
+             target.set("right", 2);
+             return std::pair{target, source};
+         }},
+        {"into a table moved away from",
+         [] {
+             TagTable source = numbered_table(3), target = source;
+             TagTable elsewhere = std::move(target);
+             return std::pair{std::move(target), source};
+         }},
+        {"a large copy, which keeps an index by name",
+         [] {
+             TagTable source = numbered_table(20), target = source;
+             source.add(tag_name(19), 1);
+             target.set("new", 1);
+             return std::pair{target, source};
+         }},
+    };
+    for (const CopyCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto [target, source] = test.tables();
+        target = source;
+        EXPECT_EQ(target.entries(), source.entries());
+        EXPECT_TRUE(target == source);
+        for (const auto &[name, value] : source.entries())
+            EXPECT_EQ(target.get(name), value) << name;
+        for (const char *own : {"new", "right"})
+            EXPECT_EQ(target.contains(own), source.contains(own)) << own;
+        target.add(source.entries().front().first, 1);
+        EXPECT_NE(target.get(source.entries().front().first),
+                  source.get(source.entries().front().first))
+            << "the copy's values are its own";
+    }
+}
+
+TEST(TagTable, TablesAreEqualWhenTheyHoldTheSameNamesAndValuesInOrder) {
+    const TagTable table = numbered_table(3);
+    TagTable changed = table;
+    changed.add(tag_name(2), 1);
+    TagTable reordered;
+    for (const int number : {1, 0, 2})
+        reordered.set(tag_name(number), number);
+    EXPECT_TRUE(table == TagTable(table));
+    EXPECT_TRUE(table == numbered_table(3)) << "built apart";
+    EXPECT_FALSE(table == changed);
+    EXPECT_FALSE(table == reordered);
+    EXPECT_FALSE(table == numbered_table(4));
 }
 
 } // namespace

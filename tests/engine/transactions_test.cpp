@@ -1,4 +1,5 @@
 #include "engine/story_engine.h"
+#include "support/state_edit.h"
 #include "support/story_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,11 @@ const char *const HARBOUR = R"({"signals": [
 
 class HarbourStory : public ::testing::Test {
 protected:
-    // Intercepts Mara and connects her with the harbour, as the switchboard would.
+    // Intercepts Mara and connects her with the harbour.
     void connect_mara_with_harbour() {
-        const std::vector<Connection> eligible = engine.begin_normal_signal(mara);
-        ASSERT_EQ(names_of(eligible), std::vector<std::string>{"Harbour"});
-        engine.record_connection_rewards(eligible[0]);
-        engine.finish_connection(mara, eligible[0], false);
+        const MoveResult accepted = engine.make_move({MoveKind::Intercept, &mara});
+        ASSERT_EQ(accepted.offered, std::vector<const Connection *>{&mara.connections[0]});
+        engine.make_move({MoveKind::Connect, &mara, accepted.offered[0]});
     }
 
     const GameData data = story_from_json(HARBOUR);
@@ -59,31 +59,33 @@ TEST_F(HarbourStory, NormalSignalFinishedAddsSignalThenConnectionChanges) {
     EXPECT_EQ(names_of(eligible), std::vector<std::string>{"Harbour"})
         << "the rules see trust 2 from the signal's own changes; Customs lacks its mask bit";
     EXPECT_EQ(eligible[0].mask, 4) << "a normal signal's copies keep their mask";
-    EXPECT_EQ(engine.tags.get("trust"), 2);
-    EXPECT_TRUE(engine.notes.empty()) << "no rewards at acceptance";
+    EXPECT_EQ(engine.state().tags.get("trust"), 2);
+    EXPECT_TRUE(engine.state().notes.empty()) << "no rewards at acceptance";
 
     engine.record_connection_rewards(eligible[0]);
-    EXPECT_EQ(engine.notes, std::vector<std::string>{"harbour"});
-    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{3, 1})) << "3, 3.0 and \"3\" are one";
+    EXPECT_EQ(engine.state().notes, std::vector<std::string>{"harbour"});
+    EXPECT_EQ(engine.state().achievements, (std::vector<int64_t>{3, 1}))
+        << "3, 3.0 and \"3\" are one";
 
     engine.finish_connection(mara, eligible[0], false);
     EXPECT_EQ(
-        engine.tags.entries(),
+        engine.state().tags.entries(),
         (std::vector<TagTable::Entry>{{"trust", 7}, {"fear", 0}, {"met_mara", 1}, {"harbour", 1}}));
-    EXPECT_EQ(engine.mask, 4);
-    EXPECT_EQ(engine.consumed, PathSet{1});
-    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{3, 1})) << "finishing adds no twins";
-    ASSERT_TRUE(engine.last_connection.has_value());
-    EXPECT_EQ(engine.last_connection->name, "Harbour");
-    ASSERT_NE(engine.queued_hijack, nullptr) << "the new mask bit lets the hijack in";
-    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+    EXPECT_EQ(engine.state().mask, 4);
+    EXPECT_EQ(engine.state().consumed, PathSet{1});
+    EXPECT_EQ(engine.state().achievements, (std::vector<int64_t>{3, 1}))
+        << "finishing adds no twins";
+    ASSERT_TRUE(engine.state().last_connection.has_value());
+    EXPECT_EQ(engine.state().last_connection->name, "Harbour");
+    ASSERT_NE(engine.state().queued_hijack, nullptr) << "the new mask bit lets the hijack in";
+    EXPECT_EQ(engine.state().queued_hijack->path_id, 9);
 }
 
 TEST_F(HarbourStory, NormalSignalAbandonedTakesChangesBackButKeepsNewTagsAtZero) {
     const SaveRecord before = engine.to_save();
     engine.begin_normal_signal(mara);
     engine.cancel_normal_signal(mara);
-    EXPECT_EQ(engine.tags.entries(),
+    EXPECT_EQ(engine.state().tags.entries(),
               (std::vector<TagTable::Entry>{{"trust", 0}, {"fear", 0}, {"met_mara", 0}}));
     SaveRecord expected = before;
     expected.tags.set("met_mara", 0);
@@ -91,7 +93,8 @@ TEST_F(HarbourStory, NormalSignalAbandonedTakesChangesBackButKeepsNewTagsAtZero)
     EXPECT_EQ(active_paths(engine), std::vector<int64_t>{1});
 
     engine.begin_normal_signal(mara);
-    EXPECT_EQ(engine.tags.get("trust"), 2) << "intercepting again applies the changes again";
+    EXPECT_EQ(engine.state().tags.get("trust"), 2)
+        << "intercepting again applies the changes again";
 }
 
 TEST(Transactions, TakingBackExtremeAmountsRestoresTagsExactly) {
@@ -100,20 +103,20 @@ TEST(Transactions, TakingBackExtremeAmountsRestoresTagsExactly) {
       "initial_tags": {"low": -5, "high": 5}})");
     StoryEngine engine(data);
     engine.begin_normal_signal(data.signals[0]);
-    EXPECT_EQ(engine.tags.get("high"), std::numeric_limits<int64_t>::min() + 4) << "wraps";
+    EXPECT_EQ(engine.state().tags.get("high"), std::numeric_limits<int64_t>::min() + 4) << "wraps";
     engine.cancel_normal_signal(data.signals[0]);
-    EXPECT_EQ(engine.tags.get("low"), -5);
-    EXPECT_EQ(engine.tags.get("high"), 5);
+    EXPECT_EQ(engine.state().tags.get("low"), -5);
+    EXPECT_EQ(engine.state().tags.get("high"), 5);
 }
 
 TEST_F(HarbourStory, HijackWithConnectionTestsRulesBeforeItsOwnChanges) {
     connect_mara_with_harbour();
-    ASSERT_EQ(engine.queued_hijack, &pirates);
+    ASSERT_EQ(engine.state().queued_hijack, &pirates);
 
     engine.begin_hijack(pirates);
-    EXPECT_EQ(engine.notes, (std::vector<std::string>{"harbour", "pirates"}));
-    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{3, 1, 2}));
-    EXPECT_EQ(engine.tags.get("fear"), 0) << "a hijack's changes wait for its finish";
+    EXPECT_EQ(engine.state().notes, (std::vector<std::string>{"harbour", "pirates"}));
+    EXPECT_EQ(engine.state().achievements, (std::vector<int64_t>{3, 1, 2}));
+    EXPECT_EQ(engine.state().tags.get("fear"), 0) << "a hijack's changes wait for its finish";
 
     const std::vector<Connection> eligible = engine.eligible_connections(pirates);
     ASSERT_EQ(names_of(eligible), std::vector<std::string>{"Coastguard"});
@@ -121,20 +124,20 @@ TEST_F(HarbourStory, HijackWithConnectionTestsRulesBeforeItsOwnChanges) {
     EXPECT_EQ(pirates.connections[0].mask, 16) << "the stored connection keeps its own";
 
     engine.record_connection_rewards(eligible[0]);
-    EXPECT_EQ(engine.notes, (std::vector<std::string>{"harbour", "pirates", "coastguard"}));
-    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{3, 1, 2, 5}));
+    EXPECT_EQ(engine.state().notes, (std::vector<std::string>{"harbour", "pirates", "coastguard"}));
+    EXPECT_EQ(engine.state().achievements, (std::vector<int64_t>{3, 1, 2, 5}));
 
     engine.finish_connection(pirates, eligible[0], true);
-    EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{{"trust", 7},
-                                                                   {"fear", 11},
-                                                                   {"met_mara", 1},
-                                                                   {"harbour", 1},
-                                                                   {"rescued", 1},
-                                                                   {"pirates_heard", 1}}))
+    EXPECT_EQ(engine.state().tags.entries(), (std::vector<TagTable::Entry>{{"trust", 7},
+                                                                           {"fear", 11},
+                                                                           {"met_mara", 1},
+                                                                           {"harbour", 1},
+                                                                           {"rescued", 1},
+                                                                           {"pirates_heard", 1}}))
         << "the connection's changes come before the hijack's";
-    EXPECT_EQ(engine.mask, 4 | 16 | 8);
-    EXPECT_EQ(engine.consumed, (PathSet{1, 9}));
-    EXPECT_EQ(engine.queued_hijack, nullptr);
+    EXPECT_EQ(engine.state().mask, 4 | 16 | 8);
+    EXPECT_EQ(engine.state().consumed, (PathSet{1, 9}));
+    EXPECT_EQ(engine.state().queued_hijack, nullptr);
 }
 
 // What a copy carries that the engine and the switchboard read.
@@ -150,35 +153,34 @@ std::vector<std::string> described(const std::vector<Connection> &connections) {
     return lines;
 }
 
-TEST_F(HarbourStory, KeptCopiesAreExactlyTheEligibleCopiesWhateverTheyHeldBefore) {
-    // Copies left over from other switchboards: more than needed, of other connections.
-    KeptConnections kept;
-    for (const Connection *leftover :
-         {&pirates.connections[0], &mara.connections[2], &mara.connections[1]}) {
-        kept.copies.push_back(*leftover);
-        kept.sources.push_back(leftover);
-    }
-
+TEST_F(HarbourStory, MovesOfferTheStoredConnectionsOfTheEligibleCopies) {
+    auto copies_of = [](const Signal &signal, const MoveResult &result) {
+        return StoryEngine::offered_copies(signal, result.offered);
+    };
     StoryEngine by_value{data};
-    engine.accept_interception(mara, kept);
-    EXPECT_EQ(described(kept.copies), described(by_value.accept_interception(mara)));
-    EXPECT_EQ(engine.tags, by_value.tags);
+    const MoveResult accepted = engine.make_move({MoveKind::Intercept, &mara});
+    EXPECT_EQ(described(copies_of(mara, accepted)), described(by_value.accept_interception(mara)));
+    EXPECT_EQ(engine.state().tags, by_value.state().tags);
 
-    engine.finish_connection(mara, kept.copies[0], false);
+    engine.make_move({MoveKind::Connect, &mara, accepted.offered[0]});
     by_value.finish_connection(mara, by_value.eligible_connections(mara)[0], false);
-    ASSERT_EQ(engine.queued_hijack, &pirates);
+    ASSERT_EQ(engine.state().queued_hijack, &pirates);
     const std::vector<std::string> pirates_copies = {"Coastguard mask 24 note coastguard "
                                                      "changes fear=10 rescued=1"};
     for (const char *time : {"first", "again"}) {
-        engine.eligible_connections(pirates, kept);
-        EXPECT_EQ(described(kept.copies), described(by_value.eligible_connections(pirates)))
+        const MoveResult heard = engine.make_move({MoveKind::Hijack, &pirates});
+        EXPECT_EQ(described(copies_of(pirates, heard)),
+                  described(by_value.eligible_connections(pirates)))
             << time;
-        EXPECT_EQ(described(kept.copies), pirates_copies)
+        EXPECT_EQ(described(copies_of(pirates, heard)), pirates_copies)
             << time << ": the hijack's copy carries its generated mask";
+        engine.make_move({MoveKind::Leave, &pirates});
     }
-    engine.eligible_connections(mara, kept);
-    EXPECT_EQ(described(kept.copies), described(by_value.eligible_connections(mara)))
-        << "back to the first switchboard";
+    engine.make_move({MoveKind::Connect, &pirates, &pirates.connections[0]});
+    by_value.finish_connection(pirates, by_value.eligible_connections(pirates)[0], true);
+    EXPECT_EQ(engine.state().mask, by_value.state().mask) << "the hijack's generated mask too";
+    EXPECT_EQ(engine.state().last_connection, by_value.state().last_connection)
+        << "the copy the story remembers";
 }
 
 TEST_F(HarbourStory, BeginningAHijackAgainRecordsNothingNew) {
@@ -191,7 +193,7 @@ TEST_F(HarbourStory, BeginningAHijackAgainRecordsNothingNew) {
 
 TEST_F(HarbourStory, HijackWithListedButIneligibleConnectionsRefusesToFinishAlone) {
     connect_mara_with_harbour();
-    engine.tags.set("fear", 1); // neither connection passes now
+    edit_state(engine)->tags.set("fear", 1); // neither connection passes now
     ASSERT_TRUE(engine.eligible_connections(pirates).empty());
     const SaveRecord before = engine.to_save();
     try {
@@ -202,7 +204,7 @@ TEST_F(HarbourStory, HijackWithListedButIneligibleConnectionsRefusesToFinishAlon
                      "hijack has serialized connections but none are currently eligible");
     }
     EXPECT_EQ(engine.to_save(), before);
-    EXPECT_EQ(engine.queued_hijack, &pirates);
+    EXPECT_EQ(engine.state().queued_hijack, &pirates);
 }
 
 // Two hijacks without connections that follow a finished call one after the other.
@@ -219,31 +221,32 @@ TEST(HijackWithoutConnections, EachRepeatsTheLastFinishedConnectionsChanges) {
     StoryEngine engine(data);
     const std::vector<Connection> eligible = engine.begin_normal_signal(data.signals[0]);
     engine.finish_connection(data.signals[0], eligible.at(0), false);
-    EXPECT_EQ(engine.tags.get("bond"), 3);
+    EXPECT_EQ(engine.state().tags.get("bond"), 3);
 
     for (const int64_t path_id : {8, 9}) {
-        ASSERT_NE(engine.queued_hijack, nullptr);
-        ASSERT_EQ(engine.queued_hijack->path_id, path_id);
-        engine.begin_hijack(*engine.queued_hijack);
-        engine.finish_hijack_without_connection(*engine.queued_hijack);
+        ASSERT_NE(engine.state().queued_hijack, nullptr);
+        ASSERT_EQ(engine.state().queued_hijack->path_id, path_id);
+        engine.begin_hijack(*engine.state().queued_hijack);
+        engine.finish_hijack_without_connection(*engine.state().queued_hijack);
     }
-    EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{{"bond", 9}, {"static", 2}}));
-    EXPECT_EQ(engine.mask, 1 | 2 | 4);
-    EXPECT_EQ(engine.consumed, (PathSet{1, 8, 9}));
-    EXPECT_EQ(engine.queued_hijack, nullptr);
-    EXPECT_EQ(engine.last_connection->tag_changes.get("bond"), 3) << "left unchanged";
+    EXPECT_EQ(engine.state().tags.entries(),
+              (std::vector<TagTable::Entry>{{"bond", 9}, {"static", 2}}));
+    EXPECT_EQ(engine.state().mask, 1 | 2 | 4);
+    EXPECT_EQ(engine.state().consumed, (PathSet{1, 8, 9}));
+    EXPECT_EQ(engine.state().queued_hijack, nullptr);
+    EXPECT_EQ(engine.state().last_connection->tag_changes.get("bond"), 3) << "left unchanged";
 }
 
 TEST(HijackWithoutConnections, WithoutAFinishedConnectionAddsOnlyItsOwnChanges) {
     const GameData data = story_from_json(STATIC);
     StoryEngine engine(data);
-    engine.mask = 1;
+    edit_state(engine)->mask = 1;
     engine.refresh();
-    ASSERT_EQ(engine.queued_hijack, &data.signals[1]);
+    ASSERT_EQ(engine.state().queued_hijack, &data.signals[1]);
     engine.finish_hijack_without_connection(data.signals[1]);
-    EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{{"static", 1}}));
-    EXPECT_EQ(engine.mask, 1 | 2);
-    EXPECT_EQ(engine.queued_hijack, &data.signals[2]);
+    EXPECT_EQ(engine.state().tags.entries(), (std::vector<TagTable::Entry>{{"static", 1}}));
+    EXPECT_EQ(engine.state().mask, 1 | 2);
+    EXPECT_EQ(engine.state().queued_hijack, &data.signals[2]);
 }
 
 TEST(FinishConnection, PassingAnActKeepsSignal64AndActivatesTheNextOnes) {
@@ -257,14 +260,14 @@ TEST(FinishConnection, PassingAnActKeepsSignal64AndActivatesTheNextOnes) {
     ASSERT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2, 3, 5}));
     engine.finish_connection(data.signals[0], engine.eligible_connections(data.signals[0]).at(0),
                              false);
-    EXPECT_EQ(engine.act_index, 1);
+    EXPECT_EQ(engine.state().act_index, 1);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 4}));
-    EXPECT_EQ(engine.consumed, (PathSet{1, 3, 5}));
+    EXPECT_EQ(engine.state().consumed, (PathSet{1, 3, 5}));
 
-    engine.mask |= 32;
+    edit_state(engine)->mask |= 32;
     engine.finish_connection(data.signals[1], Connection{}, false);
-    EXPECT_TRUE(engine.game_over) << "the last act ends the story";
-    EXPECT_TRUE(engine.active.empty());
+    EXPECT_TRUE(engine.state().game_over) << "the last act ends the story";
+    EXPECT_TRUE(engine.state().active.empty());
 }
 
 } // namespace

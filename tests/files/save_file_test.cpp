@@ -1,6 +1,7 @@
 #include "engine/story_engine.h"
 #include "files/save_file.h"
 #include "support/failing_allocation.h"
+#include "support/state_edit.h"
 #include "support/story_fixture.h"
 #include "support/temp_dir.h"
 
@@ -52,15 +53,15 @@ class SaveGame : public ::testing::Test {
 protected:
     // The state that the golden file holds, with non-ASCII names and an out-of-order consumption.
     void play_to_golden_state() {
-        engine.mask = static_cast<int64_t>((uint64_t{1} << 63) | 6);
-        engine.tags.set("trust", 7);
-        engine.tags.set("café", 2);
-        engine.tags.set("static", -1);
+        edit_state(engine)->mask = static_cast<int64_t>((uint64_t{1} << 63) | 6);
+        edit_state(engine)->tags.set("trust", 7);
+        edit_state(engine)->tags.set("café", 2);
+        edit_state(engine)->tags.set("static", -1);
         for (const int64_t path_id : {12, 3, 7})
-            engine.consumed.insert(path_id);
-        engine.notes = {"harbour", "café", "radio\U0001F4FB"};
-        engine.achievements = {5, 3};
-        engine.act_index = 1;
+            edit_state(engine)->consumed.insert(path_id);
+        edit_state(engine)->notes = {"harbour", "café", "radio\U0001F4FB"};
+        edit_state(engine)->achievements = {5, 3};
+        edit_state(engine)->act_index = 1;
     }
 
     std::string golden() const {
@@ -107,47 +108,49 @@ TEST_F(SaveGame, WrittenFileLoadsBackToTheSameStory) {
 }
 
 TEST_F(SaveGame, EmptyRecordStartsFromMaskZeroNotTheInitialMask) {
-    engine.tags.set("trust", 5);
-    engine.consumed.insert(1);
+    edit_state(engine)->tags.set("trust", 5);
+    edit_state(engine)->consumed.insert(1);
     engine.load_save(read_save_record(Json::object()));
-    EXPECT_EQ(engine.mask, 0);
-    EXPECT_EQ(engine.tags, data.initial_tags);
-    EXPECT_TRUE(engine.consumed.empty());
-    EXPECT_EQ(engine.act_index, 0);
+    EXPECT_EQ(engine.state().mask, 0);
+    EXPECT_EQ(engine.state().tags, data.initial_tags);
+    EXPECT_TRUE(engine.state().consumed.empty());
+    EXPECT_EQ(engine.state().act_index, 0);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 3})) << "refreshed; 2 needs bit 1";
 }
 
 TEST_F(SaveGame, LoadLaysSavedTagsOverTheInitialOnes) {
-    engine.last_connection = Connection{};
+    edit_state(engine)->last_connection = Connection{};
     engine.load_save(read_save_record(Json::parse(R"({"mask": "2",
         "tags": {"extra": 1, "fear": 2.9, "later": true},
         "consumed": [3, "1", 3], "notes": ["n", "n"], "achievements": [4, 4.0],
         "act_index": 0, "game_over": "false", "unknown": [1]})")));
-    EXPECT_EQ(engine.tags.entries(), (std::vector<TagTable::Entry>{
-                                         {"trust", 0}, {"fear", 2}, {"extra", 1}, {"later", 1}}));
-    EXPECT_EQ(engine.consumed, (PathSet{1, 3}));
-    EXPECT_EQ(engine.notes, (std::vector<std::string>{"n", "n"})) << "hand-edited twins stay";
-    EXPECT_EQ(engine.achievements, (std::vector<int64_t>{4, 4}));
-    EXPECT_TRUE(engine.game_over) << "the text \"false\" is true";
-    EXPECT_FALSE(engine.last_connection.has_value());
+    EXPECT_EQ(
+        engine.state().tags.entries(),
+        (std::vector<TagTable::Entry>{{"trust", 0}, {"fear", 2}, {"extra", 1}, {"later", 1}}));
+    EXPECT_EQ(engine.state().consumed, (PathSet{1, 3}));
+    EXPECT_EQ(engine.state().notes, (std::vector<std::string>{"n", "n"}))
+        << "hand-edited twins stay";
+    EXPECT_EQ(engine.state().achievements, (std::vector<int64_t>{4, 4}));
+    EXPECT_TRUE(engine.state().game_over) << "the text \"false\" is true";
+    EXPECT_FALSE(engine.state().last_connection.has_value());
 }
 
 TEST_F(SaveGame, LoadRebuildsTheActiveListAndTheQueuedHijack) {
     engine.load_save(read_save_record(Json::parse(R"({"mask": 3, "consumed": [1]})")));
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2, 3}));
-    ASSERT_NE(engine.queued_hijack, nullptr);
-    EXPECT_EQ(engine.queued_hijack->path_id, 9);
+    ASSERT_NE(engine.state().queued_hijack, nullptr);
+    EXPECT_EQ(engine.state().queued_hijack->path_id, 9);
 
     engine.load_save(read_save_record(Json::parse(R"({"mask": 3, "game_over": true})")));
-    EXPECT_TRUE(engine.active.empty());
-    EXPECT_EQ(engine.queued_hijack, nullptr);
+    EXPECT_TRUE(engine.state().active.empty());
+    EXPECT_EQ(engine.state().queued_hijack, nullptr);
 }
 
 TEST_F(SaveGame, PendingLastActEndsTheLoadedStoryAtOnce) {
     engine.load_save(read_save_record(Json::parse(R"({"mask": 192, "act_index": 1})")));
-    EXPECT_TRUE(engine.game_over);
-    EXPECT_EQ(engine.act_index, 2);
-    EXPECT_TRUE(engine.active.empty());
+    EXPECT_TRUE(engine.state().game_over);
+    EXPECT_EQ(engine.state().act_index, 2);
+    EXPECT_TRUE(engine.state().active.empty());
 }
 
 TEST_F(SaveGame, MissingFileIsNoSavedGame) {
@@ -283,7 +286,7 @@ TEST_F(SaveGame, SaveThatFailsHalfWayLeavesThePreviousFileByteForByte) {
     const std::filesystem::path file = dir.path() / SAVE_FILE_NAME;
     ASSERT_EQ(write_save_file(file, engine.to_save()), std::nullopt);
 
-    engine.notes.push_back("one more");
+    edit_state(engine)->notes.push_back("one more");
     size_t calls = 0;
     const ChunkWriter disk_fills_up = [&calls](int fd, const char *bytes, size_t size) {
         if (calls++ == 0)

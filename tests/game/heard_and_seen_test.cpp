@@ -4,6 +4,7 @@
 #include "game/menu.h"
 #include "game/new_game_confirm.h"
 #include "game/story_player.h"
+#include "support/state_edit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(NewGameQuestion, GuardsAStorySavedMidwayOnly) {
     play.fixture.press(SDLK_y);
     EXPECT_EQ(game.state(), ScreenState::aether);
 
-    game.engine.game_over = true;
+    edit_state(game.engine)->game_over = true;
     game.save();
     play.fixture.press(SDLK_ESCAPE);
     EXPECT_EQ(game.menu_index, 0) << "a finished story opens on NEW GAME";

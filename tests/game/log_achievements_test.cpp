@@ -1,6 +1,7 @@
 // The log and the achievements: opening them from the field, scrolling through their entries,
 // what is spoken and read at each position, which entries are drawn, and closing them.
 #include "game/story_player.h"
+#include "support/state_edit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,10 +45,10 @@ protected:
     void SetUp() override { play.new_game(); }
 
     std::vector<size_t> shown_notes() {
-        return shown(game.engine.notes, std::string("changed"), ScreenState::notes);
+        return shown(&StoryState::notes, std::string("changed"), ScreenState::notes);
     }
     std::vector<size_t> shown_achievements() {
-        return shown(game.engine.achievements, int64_t{-1}, ScreenState::achievements);
+        return shown(&StoryState::achievements, int64_t{-1}, ScreenState::achievements);
     }
 
     // Whether the screen's list area shows nothing over its background.
@@ -81,16 +82,21 @@ private:
 
     // The positions of the entries that the screen draws: those whose change alters it.
     template <class Entry>
-    std::vector<size_t> shown(std::vector<Entry> &entries, Entry replacement, ScreenState screen) {
+    std::vector<size_t> shown(std::vector<Entry> StoryState::*list, Entry replacement,
+                              ScreenState screen) {
         draw(screen);
         const Picture drawn = testing::picture(*game.canvas);
         std::vector<size_t> positions;
+        StoryState story = game.engine.state();
+        std::vector<Entry> &entries = story.*list;
         for (size_t at = 0; at < entries.size(); ++at) {
             std::swap(entries[at], replacement);
+            game.engine.set_state(story);
             draw(screen);
             if (testing::picture(*game.canvas) != drawn)
                 positions.push_back(at);
             std::swap(entries[at], replacement);
+            game.engine.set_state(story);
         }
         return positions;
     }
@@ -104,7 +110,7 @@ std::vector<size_t> positions(size_t from, size_t to) {
 }
 
 TEST_F(ListScreens, TheLogWalksSevenNotesFiveAtATime) {
-    game.engine.notes = SEVEN_NOTES;
+    edit_state(game.engine)->notes = SEVEN_NOTES;
     const struct {
         SDL_Keycode key;
         int64_t scroll;
@@ -134,17 +140,17 @@ TEST_F(ListScreens, TheLogWalksSevenNotesFiveAtATime) {
 }
 
 TEST_F(ListScreens, TheLogPastItsLastNoteIsBareAndWithoutNotesSaysSo) {
-    game.engine.notes = SEVEN_NOTES;
+    edit_state(game.engine)->notes = SEVEN_NOTES;
     game.scroll = 7;
     EXPECT_TRUE(list_area_bare("Zanto_UI_BG_log", ScreenState::notes));
-    game.engine.notes.clear();
+    edit_state(game.engine)->notes.clear();
     game.scroll = 0;
     EXPECT_FALSE(list_area_bare("Zanto_UI_BG_log", ScreenState::notes)) << "No new notes.";
 }
 
 TEST_F(ListScreens, ANoteWithoutTextShowsItsKeyAndAnEmptyTextStaysEmpty) {
     const auto drawing = [this](const char *note) {
-        game.engine.notes = {note};
+        edit_state(game.engine)->notes = {note};
         draw(ScreenState::notes);
         return testing::picture(*game.canvas);
     };
@@ -153,7 +159,7 @@ TEST_F(ListScreens, ANoteWithoutTextShowsItsKeyAndAnEmptyTextStaysEmpty) {
 }
 
 TEST_F(ListScreens, TheAchievementsWalkTwelveTenAtATimeAndStopAtTheLast) {
-    game.engine.achievements = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    edit_state(game.engine)->achievements = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const std::vector<std::string> &names = game.data.achievement_names;
     EXPECT_THAT(read_after(SDLK_l),
                 ElementsAre("Achievements. 12 unlocked. Night Shift. Use Up and Down to move "
@@ -172,7 +178,7 @@ TEST_F(ListScreens, TheAchievementsWalkTwelveTenAtATimeAndStopAtTheLast) {
 }
 
 TEST_F(ListScreens, OpeningTheAchievementsSilencesTheVoiceAndDropsThePendingText) {
-    game.engine.achievements = {3};
+    edit_state(game.engine)->achievements = {3};
     game.access->speak({"aethermode"});
     game.pending_screen_reader_announcement = "pending";
     EXPECT_THAT(read_after(SDLK_l),
@@ -196,7 +202,7 @@ TEST_F(ListScreens, AnIndexOutsideTheNamesIsCalledByItsNumber) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
-        game.engine.achievements = {c.index};
+        edit_state(game.engine)->achievements = {c.index};
         play.fixture.press(SDLK_l);
         EXPECT_THAT(read_after(SDLK_r), ElementsAre(c.name));
         play.fixture.press(SDLK_ESCAPE);
@@ -215,8 +221,8 @@ TEST_F(ListScreens, WithoutAchievementsEveryMoveSaysThereAreNone) {
 }
 
 TEST_F(ListScreens, EscapeNAndLCloseEitherScreenSilently) {
-    game.engine.notes = SEVEN_NOTES;
-    game.engine.achievements = {0, 1};
+    edit_state(game.engine)->notes = SEVEN_NOTES;
+    edit_state(game.engine)->achievements = {0, 1};
     for (SDL_Keycode open : {SDLK_n, SDLK_l}) {
         for (SDL_Keycode close : {SDLK_ESCAPE, SDLK_n, SDLK_l}) {
             SCOPED_TRACE(::testing::Message()
@@ -233,8 +239,8 @@ TEST_F(ListScreens, EscapeNAndLCloseEitherScreenSilently) {
 }
 
 TEST_F(ListScreens, EachOpeningStartsAtTheTop) {
-    game.engine.notes = SEVEN_NOTES;
-    game.engine.achievements = {0, 1, 2};
+    edit_state(game.engine)->notes = SEVEN_NOTES;
+    edit_state(game.engine)->achievements = {0, 1, 2};
     for (SDL_Keycode open : {SDLK_n, SDLK_l}) {
         play.fixture.press(open);
         play.fixture.press(SDLK_DOWN);

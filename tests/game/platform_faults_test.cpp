@@ -61,7 +61,7 @@ TEST(PlatformFaults, AnUndecodableBeaconIsReportedOnce) {
     fixture.press(SDLK_RETURN);
     fixture.press(SDLK_F2); // accessibility audio off: the target's beacon plays instead
     fixture.frame();
-    const Signal &signal = *game.engine.active.front();
+    const Signal &signal = *game.engine.state().active.front();
     const std::string beacon = *game.audio_path(signal.soundtrack);
     fixture.mixer().fail_decoding(beacon);
     const Point slot = game.signal_position(signal);

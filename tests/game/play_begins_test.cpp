@@ -7,6 +7,7 @@
 #include "game/menu.h"
 #include "game/playback.h"
 #include "support/game_fixture.h"
+#include "support/state_edit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ void write_save(ZantoGame &game, const std::string &text) {
 TEST(NewGame, WritesTheSaveBeforeAnythingElseAndPlacesTheSignals) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
-    game.engine.tags.set("left over", 5);
+    edit_state(game.engine)->tags.set("left over", 5);
     place(game, VINCENT);
     game.focus_index = 2;
     fixture.mixer().clear_history();
@@ -72,7 +73,7 @@ TEST(NewGame, WritesTheSaveBeforeAnythingElseAndPlacesTheSignals) {
     const SaveRead saved = read_save_file(game.save_file);
     ASSERT_TRUE(saved.record.has_value()) << saved.failure;
     EXPECT_EQ(*saved.record, game.engine.to_save());
-    EXPECT_EQ(game.engine.tags.get("left over"), 0) << "a fresh story";
+    EXPECT_EQ(game.engine.state().tags.get("left over"), 0) << "a fresh story";
     EXPECT_EQ(game.player.x, 512.0);
     EXPECT_EQ(game.player.y, 288.0);
     EXPECT_EQ(game.focus_index, 0);
@@ -143,7 +144,7 @@ TEST(Continue, ResumesTheSavedStoryWithSlotsChosenFromWhereTheReceiverStands) {
     continue_game(game);
     game.make_screen_changes();
     EXPECT_EQ(game.state(), ScreenState::aether);
-    EXPECT_EQ(game.engine.tags.get("trust"), 4);
+    EXPECT_EQ(game.engine.state().tags.get("trust"), 4);
     EXPECT_EQ(game.player.x, 855.0) << "the receiver is not moved";
     EXPECT_EQ(game.node_positions, (SlotMap{{2, {175, 435}}, {3, {170, 300}}}))
         << "the farthest free slots from (855, 150)";
@@ -244,7 +245,7 @@ TEST_F(Field, TabJumpsOnFromTheFocusedSignalAndNamesIt) {
     EXPECT_EQ(game.player.x, JEN.x) << "two steps back from the second is the third";
     EXPECT_EQ(game.focus_index, 2);
 
-    game.engine._consume(*game.engine.active[2]);
+    game.engine._consume(*game.engine.state().active[2]);
     fixture.press(SDLK_TAB);
     EXPECT_EQ(game.focus_index, 1) << "on from beyond the end of the shrunk list";
     EXPECT_EQ(game.player.x, VINCENT.x);
@@ -361,7 +362,7 @@ TEST_F(Field, GuidesAndEnvironmentFallSilentInTheFirstFrameOutsideTheField) {
 
 TEST_F(Field, GuidesFollowSignalsPlacedWhileAwayFromTheField) {
     fixture.press(SDLK_n);
-    game.engine._consume(*game.engine.active[0]);
+    game.engine._consume(*game.engine.state().active[0]);
     fixture.frame();
     EXPECT_EQ(game.node_positions.count(1), 0u) << "slots follow the story in every state";
 }

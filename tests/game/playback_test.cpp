@@ -86,10 +86,10 @@ TEST_F(Conversation, ConfirmingRecordsTheRewardsAsTheAudioStarts) {
     play.fixture.advance(250);
     confirm();
     EXPECT_EQ(game.playback_kind, PlaybackKind::connection);
-    EXPECT_THAT(game.engine.notes, ElementsAre("first"));
-    EXPECT_THAT(game.engine.achievements, ElementsAre(0));
+    EXPECT_THAT(game.engine.state().notes, ElementsAre("first"));
+    EXPECT_THAT(game.engine.state().achievements, ElementsAre(0));
     EXPECT_EQ(play.tag("trust"), 1) << "the connection's tag changes wait for its end";
-    EXPECT_EQ(game.engine.mask, 0);
+    EXPECT_EQ(game.engine.state().mask, 0);
     EXPECT_THAT(play.effects(), ElementsAre("bleep1"));
     EXPECT_TRUE(game.access->voice_idle());
     EXPECT_THAT(play.fixture.mixer().music_plays(), ElementsAre(audio_file(play, "station-call")));
@@ -104,7 +104,7 @@ TEST_F(Conversation, AStreamEndIsTakenOnlyAfterHalfASecond) {
     play.fixture.advance(500);
     game.update(0.016);
     EXPECT_EQ(game.playback_kind, PlaybackKind::connection) << "500 ms is not more than 500 ms";
-    EXPECT_FALSE(game.engine.consumed.count(1));
+    EXPECT_FALSE(game.engine.state().consumed.count(1));
     play.fixture.advance(1);
     game.update(0.016);
     expect_finished_into_the_hijack();
@@ -181,7 +181,7 @@ TEST_F(Conversation, AnEndBehindTheHelpScreenIsTakenWhenHelpCloses) {
     for (int frame = 0; frame < 120; ++frame)
         play.fixture.frame();
     EXPECT_EQ(game.state(), ScreenState::help);
-    EXPECT_FALSE(game.engine.consumed.count(1));
+    EXPECT_FALSE(game.engine.state().consumed.count(1));
 
     play.fixture.press(SDLK_F1);
     EXPECT_EQ(game.playback_kind, PlaybackKind::connection);
@@ -269,7 +269,7 @@ protected:
         EXPECT_THAT(play.fixture.mixer().music_plays(),
                     ElementsAre(audio_file(play, "hijack-broadcast")));
         EXPECT_EQ(game.playback_ref, "Broadcasts/Hijack-Broadcast");
-        EXPECT_THAT(game.engine.notes, ElementsAre("broadcast")) << "recorded once";
+        EXPECT_THAT(game.engine.state().notes, ElementsAre("broadcast")) << "recorded once";
         EXPECT_EQ(play.tag("trust"), 0);
         EXPECT_EQ(play.save_text(), fresh_save);
     }
@@ -312,8 +312,8 @@ TEST_F(RadioHijack, ItsConnectionsEndCompletesTheHijack) {
     EXPECT_EQ(play.saved(), Json::parse(R"({
       "mask": 3, "tags": {"trust": 5}, "consumed": [1], "notes": ["broadcast"],
       "achievements": [4], "act_index": 0, "game_over": false})"));
-    ASSERT_EQ(game.engine.active.size(), 1u);
-    EXPECT_EQ(game.engine.active[0]->user_name, "Mara");
+    ASSERT_EQ(game.engine.state().active.size(), 1u);
+    EXPECT_EQ(game.engine.state().active[0]->user_name, "Mara");
 }
 
 // Two hijacks without connections, the second waiting for the first one's bit; then Amy.
@@ -396,7 +396,7 @@ TEST(BlockedScreen, IsADeadEndThatOnlyEscapeLeavesForTheMenu) {
     play.end_stream();
     EXPECT_EQ(game.state(), ScreenState::blocked);
     EXPECT_TRUE(game.access->voice_idle());
-    EXPECT_EQ(game.engine.queued_hijack, game.current_signal);
+    EXPECT_EQ(game.engine.state().queued_hijack, game.current_signal);
     EXPECT_EQ(play.save_text(), fresh_save);
 
     for (SDL_Keycode key : {SDLK_RETURN, SDLK_s, SDLK_SPACE, SDLK_y, SDLK_e}) {

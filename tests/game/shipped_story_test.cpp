@@ -48,7 +48,7 @@ std::vector<std::string> files_of(const ZantoGame &game, std::initializer_list<c
 
 std::set<int64_t> active_paths(const ZantoGame &game) {
     std::set<int64_t> paths;
-    for (const Signal *signal : game.engine.active)
+    for (const Signal *signal : game.engine.state().active)
         paths.insert(signal->path_id);
     return paths;
 }
@@ -113,7 +113,7 @@ void expect_credits(StoryPlayer &play, int64_t ending_achievement) {
     ZantoGame &game = play.game();
     EXPECT_EQ(game.state(), ScreenState::credits);
     EXPECT_EQ(play.fixture.speech().texts().back(), CREDITS_SPEECH);
-    EXPECT_THAT(game.engine.achievements, Contains(ending_achievement));
+    EXPECT_THAT(game.engine.state().achievements, Contains(ending_achievement));
     const SaveRead read = read_save_file(game.save_file);
     ASSERT_TRUE(read.record);
     EXPECT_TRUE(read.record->game_over);
@@ -130,7 +130,7 @@ TEST(ShippedStory, TheFirstTransmissionsAreSpokenStepByStep) {
     EXPECT_EQ(play.effects(), files_of(game, {"bwee"}));
     EXPECT_THAT(play.fixture.mixer().music_plays(),
                 ElementsAre(*game.audio_path("Broadcasts/HJ-Fog-Warning")));
-    EXPECT_THAT(game.engine.notes, ElementsAre("fog-night"));
+    EXPECT_THAT(game.engine.state().notes, ElementsAre("fog-night"));
 
     play.fixture.mixer().clear_history();
     play.end_stream();
@@ -151,7 +151,7 @@ TEST(ShippedStory, TheFirstTransmissionsAreSpokenStepByStep) {
     EXPECT_EQ(play.effects(), files_of(game, {"bleep1"}));
     EXPECT_THAT(play.fixture.mixer().music_plays(),
                 ElementsAre(*game.audio_path("tx-amy-mayorsoffice")));
-    EXPECT_THAT(game.engine.notes, ElementsAre("fog-night", "demolition-1985"));
+    EXPECT_THAT(game.engine.state().notes, ElementsAre("fog-night", "demolition-1985"));
 
     play.fixture.mixer().clear_history();
     play.end_stream();
@@ -185,8 +185,8 @@ TEST(ShippedStory, QuietHarbourFromNewGameToTheCredits) {
                           hijack("Vincent's Broadcast", "1985"),
                       });
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    EXPECT_EQ(first.game().engine.act_index, 1);
-    EXPECT_EQ(first.game().engine.mask & 0x209, 0x209)
+    EXPECT_EQ(first.game().engine.state().act_index, 1);
+    EXPECT_EQ(first.game().engine.state().mask & 0x209, 0x209)
         << "act one over, lines open, anchored in 1985";
     play_route(first, {
                           call("Luigi (past)", "James Frost"),
@@ -205,9 +205,9 @@ TEST(ShippedStory, QuietHarbourFromNewGameToTheCredits) {
                            hijack("Island Radio"),
                        });
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    EXPECT_EQ(game.engine.act_index, 2);
-    EXPECT_THAT(game.engine.notes, Contains("tower-falls"));
-    EXPECT_EQ(game.engine.mask & 0x40000, 0x40000) << "the tower fell";
+    EXPECT_EQ(game.engine.state().act_index, 2);
+    EXPECT_THAT(game.engine.state().notes, Contains("tower-falls"));
+    EXPECT_EQ(game.engine.state().mask & 0x40000, 0x40000) << "the tower fell";
 
     play_route(second, {
                            call("Lars", "Pie in the Sky"),
@@ -257,8 +257,8 @@ TEST(ShippedStory, OpenFrequencyContinuedFromASaveWhereAHijackWaits) {
                            hijack("Island Radio"),
                        });
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    EXPECT_THAT(game.engine.notes, Contains("home-1955"));
-    EXPECT_THAT(game.engine.notes, Contains("tower-stands"));
+    EXPECT_THAT(game.engine.state().notes, Contains("home-1955"));
+    EXPECT_THAT(game.engine.state().notes, Contains("tower-stands"));
 
     play_route(second, {
                            call("Lars", "Tower"),
@@ -268,7 +268,7 @@ TEST(ShippedStory, OpenFrequencyContinuedFromASaveWhereAHijackWaits) {
                        });
     expect_credits(second, 14);
     for (int64_t achievement : {8, 9, 10})
-        EXPECT_THAT(game.engine.achievements, Contains(achievement));
+        EXPECT_THAT(game.engine.state().achievements, Contains(achievement));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ public:
 
     // Tab brings the receiver onto the caller's signal; the field names it.
     void tune_to(const std::string &caller) {
-        const size_t signals = game().engine.active.size();
+        const size_t signals = game().engine.state().active.size();
         for (size_t jump = 0; jump <= signals && targeted_caller() != caller; ++jump) {
             fixture.press(SDLK_TAB);
             fixture.frame();
@@ -124,7 +124,7 @@ public:
     }
     Json saved() { return Json::parse(save_text()); }
 
-    int64_t tag(const char *name) { return game().engine.tags.get(name); }
+    int64_t tag(const char *name) { return game().engine.state().tags.get(name); }
 
     GameFixture fixture;
 

@@ -19,7 +19,7 @@ TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
     EXPECT_EQ(game.player.x, 512.0);
     EXPECT_EQ(game.player.y, 288.0);
     EXPECT_EQ(game.beacon->channel(), 1);
-    EXPECT_FALSE(game.engine.active.empty()) << "the first refresh already ran";
+    EXPECT_FALSE(game.engine.state().active.empty()) << "the first refresh already ran";
     EXPECT_THAT(fixture.voice(), ElementsAre("mainmenu"));
     fixture.frame();
     EXPECT_THAT(fixture.voice(), ElementsAre("mainmenu")) << "the next clip waits";

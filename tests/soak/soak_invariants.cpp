@@ -38,13 +38,13 @@ bool is_node_slot(Point slot) {
 
 std::optional<std::string> broken_field_rule(const ZantoGame &game, FrameStart frame) {
     const StoryEngine &engine = game.engine;
-    if (engine.active.size() > ACTIVE_LIMIT)
-        return std::to_string(engine.active.size()) + " signals are active";
+    if (engine.state().active.size() > ACTIVE_LIMIT)
+        return std::to_string(engine.state().active.size()) + " signals are active";
     std::set<int64_t> paths;
     std::set<std::pair<int, int>> slots;
-    for (const Signal *signal : engine.active) {
+    for (const Signal *signal : engine.state().active) {
         const std::string name = "active signal " + std::to_string(signal->path_id);
-        if (engine.consumed.count(signal->path_id) != 0)
+        if (engine.state().consumed.count(signal->path_id) != 0)
             return name + " is used up";
         if (!paths.insert(signal->path_id).second)
             return name + " is active twice";
@@ -72,7 +72,7 @@ std::optional<std::string> broken_focus_rule(const ZantoGame &game, FrameStart f
         return range_fault("focus_index", focus, ACTIVE_LIMIT);
     if (!frame.in_field || game.state() != ScreenState::aether)
         return std::nullopt;
-    const auto target = find_target(game.engine.active, game.node_positions, game.player);
+    const auto target = find_target(game.engine.state().active, game.node_positions, game.player);
     if (target && static_cast<int64_t>(*target) != focus)
         return "focus_index " + std::to_string(focus) + " is not the target " +
                std::to_string(*target);

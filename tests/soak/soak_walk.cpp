@@ -60,7 +60,7 @@ SoakWalk::SoakWalk(uint64_t seed, std::ostream *trace)
 std::optional<WalkFailure> SoakWalk::run(uint64_t steps) {
     for (uint64_t done = 0; done < steps; ++done) {
         const ScreenState before = game_.state();
-        const bool story_was_over = game_.engine.game_over;
+        const bool story_was_over = game_.engine.state().game_over;
         step();
         count_screen_change(before, story_was_over);
         if (auto rule = broken_rule())
@@ -99,7 +99,7 @@ void SoakWalk::press_some_key() {
                 << (key.modifiers != KMOD_NONE ? " +mod " + std::to_string(key.modifiers) : "")
                 << " -> " << game_.state() << ", active";
     if (trace_ != nullptr)
-        for (const Signal *signal : game_.engine.active)
+        for (const Signal *signal : game_.engine.state().active)
             *trace_ << " " << signal->path_id;
     if (trace_ != nullptr)
         *trace_ << "\n";
@@ -117,7 +117,7 @@ KeyPress SoakWalk::progress_key() {
         // NEW GAME, or CONTINUE while there is a save; from elsewhere Up goes toward them.
         return {game_.menu_index == 0 || (saved && game_.menu_index == 1) ? SDLK_RETURN : SDLK_UP};
     case ScreenState::aether:
-        if (find_target(game_.engine.active, game_.node_positions, game_.player))
+        if (find_target(game_.engine.state().active, game_.node_positions, game_.player))
             return {chance(0.5) ? SDLK_RETURN : SDLK_e};
         return {SDLK_TAB, chance(0.3) ? Uint16(KMOD_LSHIFT) : Uint16(KMOD_NONE)};
     case ScreenState::intercept_confirm:
@@ -161,7 +161,7 @@ void SoakWalk::change_held_keys() {
     const size_t choice = pick(3);
     if (choice == 0)
         return;
-    if (choice == 1 && !game_.engine.active.empty()) {
+    if (choice == 1 && !game_.engine.state().active.empty()) {
         hold_toward_a_signal();
         return;
     }
@@ -173,7 +173,7 @@ void SoakWalk::change_held_keys() {
 }
 
 void SoakWalk::hold_toward_a_signal() {
-    const Signal *signal = game_.engine.active[pick(game_.engine.active.size())];
+    const Signal *signal = game_.engine.state().active[pick(game_.engine.state().active.size())];
     const auto slot = game_.node_positions.find(signal->path_id);
     if (slot == game_.node_positions.end())
         return;
@@ -206,7 +206,7 @@ void SoakWalk::count_screen_change(ScreenState before, bool story_was_over) {
         return;
     if (game_.state() == ScreenState::credits) {
         ++counts_.credits_entered;
-        if (!story_was_over && game_.engine.game_over)
+        if (!story_was_over && game_.engine.state().game_over)
             ++counts_.stories_ended;
     }
 }

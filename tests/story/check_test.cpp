@@ -1,18 +1,19 @@
 // The story checker through the real zanto-story binary: the findings of small stories with
 // planted faults, witnesses that `play` replays to the dead end they name, declared findings,
-// the state limit, bad input, the map, and the number of states against a slow count that
-// copies a whole engine for every move.
+// the state limit, bad input, the map, and the states, findings and endings against a slow
+// check that keeps every state whole.
 #include "engine/content.h"
 #include "engine/story_engine.h"
+#include "slow_check.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 namespace zanto {
@@ -245,89 +246,47 @@ TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
     EXPECT_THAT(unreachable.out, HasSubstr("label=\"Never on the field\""));
 }
 
-// What can change what happens next, written out in full: tags that are not 0 (a missing tag
-// reads as 0), the signals on offer as a set (the order in which signals came on the field
-// changes nothing), and of the last finished connection only its tag changes, which a hijack
-// without connections applies again. Notes and achievements are left out: no rule reads them.
-std::string state_text(const StoryEngine &engine) {
-    std::map<std::string, int64_t> tags;
-    for (const auto &[name, value] : engine.tags.entries())
-        if (value != 0)
-            tags[name] = value;
-    std::set<size_t> active;
-    for (const Signal *signal : engine.active)
-        active.insert(static_cast<size_t>(signal - engine.data.signals.data()));
-    Json last = nullptr;
-    if (engine.last_connection && !engine.last_connection->tag_changes.empty())
-        last = engine.last_connection->tag_changes.entries();
-    const Json text = {
-        engine.mask,
-        tags,
-        engine.consumed,
-        engine.act_index,
-        engine.game_over,
-        engine.queued_hijack ? engine.queued_hijack - engine.data.signals.data() : -1,
-        active,
-        last};
-    return text.dump();
+// The slow check's verdict against the checker's report on the same story.
+void expect_same_verdict(const std::filesystem::path &story, bool overlay,
+                         const std::string &options = "") {
+    const GameData data = load_game_data(story / "game_data.json", overlay);
+    const slow_check::Verdict slow = slow_check::SlowCheck(data).run();
+    const Json report = check_json(story, options + (overlay ? "" : " --no-overlay"));
+    EXPECT_EQ(report["states"], slow.states);
+    EXPECT_EQ(subjects_of(report), slow.findings) << report.dump(2);
+    std::vector<slow_check::Ending> endings;
+    for (const Json &ending : report["endings"])
+        endings.push_back({ending["signal"], ending["connection"], ending["states"]});
+    EXPECT_EQ(endings, slow.endings) << report["endings"].dump(2);
 }
 
-// Counts the states of every play-through the slow, obvious way: a whole engine copied for
-// every move and every state kept as text.
-size_t count_states_by_copying(const GameData &data) {
-    std::set<std::string> seen;
-    std::deque<StoryEngine> queue;
-    auto visit = [&](const StoryEngine &engine) {
-        if (seen.insert(state_text(engine)).second)
-            queue.push_back(engine);
-    };
-    visit(StoryEngine(data));
-    for (; !queue.empty(); queue.pop_front()) {
-        const StoryEngine &state = queue.front();
-        if (state.game_over)
-            continue;
-        if (const Signal *hijack = state.queued_hijack) {
-            StoryEngine played = state;
-            played.begin_hijack(*hijack);
-            const HijackOutcome outcome = played.end_hijack_broadcast(*hijack);
-            if (outcome.end == HijackEnd::Finished)
-                visit(played);
-            for (const Connection &connection : outcome.connections) {
-                StoryEngine connected = played;
-                connected.record_connection_rewards(connection);
-                connected.finish_connection(*hijack, connection, true);
-                visit(connected);
-            }
-            continue;
-        }
-        for (const Signal *signal : state.active) {
-            StoryEngine accepted = state;
-            const std::vector<Connection> offered = accepted.accept_interception(*signal);
-            for (const Connection &connection : offered) {
-                StoryEngine connected = accepted;
-                connected.record_connection_rewards(connection);
-                connected.finish_connection(*signal, connection, false);
-                visit(connected);
-            }
-            if (!offered.empty())
-                accepted.cancel_normal_signal(*signal);
-            visit(accepted);
-        }
-    }
-    return seen.size();
-}
+// Anna and Bo can be connected in either order, which ends in the same tags and mask; the
+// static that follows repeats the changes of whoever was connected last, and only a story that
+// leans to Anna reaches the credits.
+const char *const ECHO = R"({"signals": [
+    {"path_id": 1, "user_name": "Anna",
+     "connections": [{"name": "Mill", "tag_changes": {"anna": 1}, "mask": 1}]},
+    {"path_id": 2, "user_name": "Bo",
+     "connections": [{"name": "Quay", "tag_changes": {"bo": 1}, "mask": 2}]},
+    {"path_id": 3, "hijack": true, "asa_mask": 3, "generated_mask": 4},
+    {"path_id": 4, "user_name": "Keeper", "asa_mask": 4,
+     "connections": [{"name": "Home", "mask": 8,
+       "comparisons": [{"origin": "anna", "operation": 2, "target_tag": "bo"}]}]}],
+  "initial_tags": {}, "act_tags": [8]})";
 
-TEST(Check, CountsTheSameStatesAsCopyingWholeEngines) {
+TEST(Check, AgreesWithASlowCheckThatKeepsWholeStates) {
     // Crossroads has an act change that keeps a signal with id 64, a hijack without connections
     // that applies the last connection's tag changes again, tags that an interception creates,
     // two variants of one path, more signals available than the field holds, and states that
     // differ only in the order in which their signals came on the field.
+    const TempDir echo;
+    echo.write("game_data.json", ECHO);
     for (const auto &[story, overlay] :
          {std::pair{HARBOUR, true}, std::pair{HARBOUR, false}, std::pair{DEAD_ENDS, true},
-          std::pair{UNREACHABLE, true}, std::pair{CROSSROADS, true}}) {
-        const GameData data = load_game_data(story / "game_data.json", overlay);
-        const Json report = check_json(story, overlay ? "" : "--no-overlay");
-        EXPECT_EQ(report["states"], count_states_by_copying(data)) << story << overlay;
+          std::pair{UNREACHABLE, true}, std::pair{CROSSROADS, true},
+          std::pair{echo.path(), true}}) {
+        SCOPED_TRACE(story.string() + (overlay ? " with the overlay" : " without it"));
+        expect_same_verdict(story, overlay);
     }
 }
 
@@ -337,8 +296,117 @@ TEST(Check, CountsTheSameStatesWhateverNumbersThePathsCarry) {
     for (Json &signal : story["signals"])
         signal["path_id"] = signal["path_id"].get<int64_t>() * 1000 - 4500;
     const TempDir dir;
-    const GameData data = load_game_data(dir.write("game_data.json", story.dump()));
-    EXPECT_EQ(check_json(dir.path())["states"], count_states_by_copying(data));
+    dir.write("game_data.json", story.dump());
+    expect_same_verdict(dir.path(), true);
+}
+
+// Callers with one connection for each value of their own tag, more of them than the field
+// holds, and a hijack that sends everybody home once every caller is through.
+Json many_callers_story() {
+    const std::vector<int> connections = {3, 3, 3, 3, 3, 3, 2, 1};
+    Json story = {{"signals", Json::array()}, {"initial_tags", Json::object()}, {"act_tags", {2}}};
+    Json everybody_through = Json::array();
+    for (size_t caller = 0; caller < connections.size(); ++caller) {
+        const std::string tag = "caller" + std::to_string(caller);
+        Json signal = {{"path_id", caller + 1}, {"connections", Json::array()}};
+        for (int value = 1; value <= connections[caller]; ++value)
+            signal["connections"].push_back(
+                {{"name", "Line " + std::to_string(value)}, {"tag_changes", {{tag, value}}}});
+        story["signals"].push_back(signal);
+        everybody_through.push_back({{"origin", tag}, {"operation", 2}, {"target_value", 0}});
+    }
+    story["signals"].push_back({{"path_id", 50},
+                                {"hijack", true},
+                                {"comparisons", everybody_through},
+                                {"generated_mask", 1},
+                                {"connections", {{{"name", "Home"}, {"mask", 2}}}}});
+    return story;
+}
+
+std::string without_seconds(const std::string &report) {
+    return std::regex_replace(report, std::regex(R"("seconds":[-+.eE0-9]+)"), "");
+}
+
+TEST(Check, ReportsTheSameOnOneThreadAsOnTwo) {
+    const TempDir dir;
+    dir.write("game_data.json", many_callers_story().dump());
+    const ToolRun one = run_tool("check --json --threads 1 " + quoted(dir.path()));
+    const ToolRun two = run_tool("check --json --threads 2 " + quoted(dir.path()));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_GT(one.answers().at(0)["states"], 3 * 32768) << "several of the checker's batches";
+    EXPECT_NE(without_seconds(one.out), one.out);
+    EXPECT_EQ(without_seconds(two.out), without_seconds(one.out));
+}
+
+struct NamesCase {
+    const char *name;
+    std::vector<std::string> recorded; // the name clips in the manifest
+    bool with_manifest;
+    bool declared;
+    std::set<Json> unspoken;
+    int status;
+};
+
+TEST(Check, NamesThatNoRecordingSpeaksAreFindingsOfTheirOwn) {
+    // The callers' destinations are "Line 1" to "Line 3" on several switchboards, and "Home";
+    // the hijack's caller is "  LAYLA ", whose clip is the built-in table's.
+    Json story = many_callers_story();
+    story["signals"].back()["user_name"] = "  LAYLA ";
+    const std::vector<std::string> every_clip = {"name-line-1", "name-line-2", "name-line-3",
+                                                 "name-home", "layla"};
+    const std::vector<NamesCase> cases = {
+        {"every name recorded", every_clip, true, false, {}, 0},
+        {"two unrecorded, one of them on seven switchboards",
+         {"name-line-1", "name-line-3", "layla"},
+         true,
+         false,
+         {"Line 2", "Home"},
+         FINDINGS},
+        {"a built-in name unrecorded",
+         {"name-line-1", "name-line-2", "name-line-3", "name-home"},
+         true,
+         false,
+         {"  LAYLA "},
+         FINDINGS},
+        {"unrecorded names declared",
+         {"layla"},
+         true,
+         true,
+         {"Line 1", "Line 2", "Line 3", "Home"},
+         0},
+        {"no manifest beside the story", {}, false, false, {}, 0},
+    };
+    for (const NamesCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        const TempDir dir;
+        dir.write("game_data.json", story.dump());
+        Json audio = Json::object();
+        for (const std::string &clip : test.recorded)
+            audio[clip] = "assets/audio/" + clip + ".wav";
+        if (test.with_manifest)
+            dir.write("media_manifest.json", Json{{"audio", audio}}.dump());
+        Json declared = Json::array();
+        for (const Json &name : test.unspoken)
+            declared.push_back(
+                {{"kind", "name_without_clip"}, {"subject", name}, {"reason", "mimed"}});
+        if (test.declared)
+            dir.write("story_check.json", Json{{"declared", declared}}.dump());
+
+        const Json report = check_json(dir.path());
+        EXPECT_EQ(report["exit_status"], test.status);
+        std::multiset<Json> unspoken;
+        for (const Json &finding : report["findings"])
+            if (finding["kind"] == "name_without_clip") {
+                unspoken.insert(finding["subject"]);
+                EXPECT_EQ(finding["declared"], test.declared);
+            }
+        EXPECT_EQ(unspoken, std::multiset<Json>(test.unspoken.begin(), test.unspoken.end()));
+        const ToolRun text = run_tool("check " + quoted(dir.path()));
+        EXPECT_EQ(text.out.find("spoken names not checked") != std::string::npos,
+                  !test.with_manifest)
+            << text.out;
+    }
 }
 
 } // namespace

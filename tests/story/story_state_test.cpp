@@ -33,13 +33,13 @@ protected:
     // Packs a new game's state with the given tag values, and unpacks it again.
     std::vector<int64_t> round_trip(const std::map<std::string, int64_t> &values) {
         EngineSeat seat(index_);
-        StoryState state = index_.blank_state();
+        NumberedState state = index_.blank_state();
         for (const auto &[name, value] : values)
             state.tags[index_.tag_number(name)] = value;
         seat.load(state);
         std::vector<uint64_t> key(index_.key_words());
         seat.pack(NONE, key.data());
-        StoryState unpacked = index_.blank_state();
+        NumberedState unpacked = index_.blank_state();
         index_.unpack(key.data(), unpacked);
         EXPECT_EQ(unpacked.tags, state.tags);
         return unpacked.tags;

@@ -40,17 +40,18 @@ public:
     // Plays one story from a new game until the credits or a fault.
     void play() {
         StoryEngine engine(data_);
-        for (int step = 0; step < STEP_LIMIT && !engine.game_over; ++step) {
+        for (int step = 0; step < STEP_LIMIT && !engine.state().game_over; ++step) {
             note_active(engine);
-            const int64_t act_before = engine.act_index;
-            const std::vector<const Signal *> on_field = engine.active;
-            const bool ok = engine.queued_hijack ? play_hijack(engine) : play_signal(engine);
+            const int64_t act_before = engine.state().act_index;
+            const std::vector<const Signal *> on_field = engine.state().active;
+            const bool ok =
+                engine.state().queued_hijack ? play_hijack(engine) : play_signal(engine);
             if (!ok) {
                 return;
             }
             note_act_change(engine, act_before, on_field);
         }
-        if (!engine.game_over) {
+        if (!engine.state().game_over) {
             coverage_.faults.push_back("a play-through did not reach the credits");
         }
     }
@@ -61,67 +62,64 @@ private:
     }
 
     void note_active(const StoryEngine &engine) {
-        for (const Signal *signal : engine.active) {
+        for (const Signal *signal : engine.state().active) {
             coverage_.active_signals.insert(static_cast<size_t>(signal - data_.signals.data()));
         }
-        if (engine.queued_hijack) {
+        if (engine.state().queued_hijack) {
             coverage_.active_signals.insert(
-                static_cast<size_t>(engine.queued_hijack - data_.signals.data()));
+                static_cast<size_t>(engine.state().queued_hijack - data_.signals.data()));
         }
     }
 
     // Whether a signal with id 64 that was on the field stayed on through an act change.
     void note_act_change(const StoryEngine &engine, int64_t act_before,
                          const std::vector<const Signal *> &on_field) {
-        if (engine.act_index == act_before || engine.game_over) {
+        if (engine.state().act_index == act_before || engine.state().game_over) {
             return;
         }
-        for (const Signal *signal : engine.active) {
+        for (const Signal *signal : engine.state().active) {
             coverage_.survivor_crossed_act |=
                 signal->id == ACT_SURVIVOR_ID &&
                 std::find(on_field.begin(), on_field.end(), signal) != on_field.end();
         }
     }
 
-    void finish(StoryEngine &engine, const Signal &signal, const Connection &chosen, bool hijack) {
-        engine.record_connection_rewards(chosen);
-        engine.finish_connection(signal, chosen, hijack);
+    void finish(StoryEngine &engine, const Signal &signal, const Connection &chosen) {
+        engine.make_move({MoveKind::Connect, &signal, &chosen});
         coverage_.connections.insert(chosen.id.value_or(-1));
-        if (engine.game_over) {
+        if (engine.state().game_over) {
             coverage_.endings.insert(chosen.id.value_or(-1));
         }
     }
 
     bool play_signal(StoryEngine &engine) {
-        if (engine.active.empty()) {
+        if (engine.state().active.empty()) {
             coverage_.faults.push_back("the field is empty and no hijack is queued");
             return false;
         }
-        const Signal &signal = *engine.active[pick(engine.active.size())];
-        const std::vector<Connection> choices = engine.accept_interception(signal);
-        if (choices.empty()) {
+        const Signal &signal = *engine.state().active[pick(engine.state().active.size())];
+        const MoveResult accepted = engine.make_move({MoveKind::Intercept, &signal});
+        if (accepted.end != MoveEnd::Switchboard) {
             return true;
         }
         // Now and then the player leaves the switchboard instead of connecting.
         if (pick(8) == 0) {
-            engine.cancel_normal_signal(signal);
+            engine.make_move({MoveKind::Leave, &signal});
             return true;
         }
-        finish(engine, signal, choices[pick(choices.size())], false);
+        finish(engine, signal, *accepted.offered[pick(accepted.offered.size())]);
         return true;
     }
 
     bool play_hijack(StoryEngine &engine) {
-        const Signal &hijack = *engine.queued_hijack;
-        engine.begin_hijack(hijack);
-        const HijackOutcome outcome = engine.end_hijack_broadcast(hijack);
-        if (outcome.end == HijackEnd::Blocked) {
+        const Signal &hijack = *engine.state().queued_hijack;
+        const MoveResult heard = engine.make_move({MoveKind::Hijack, &hijack});
+        if (heard.end == MoveEnd::Blocked) {
             coverage_.faults.push_back("a hijack reached a blocked switchboard");
             return false;
         }
-        if (outcome.end == HijackEnd::Switchboard) {
-            const std::vector<Connection> &choices = outcome.connections;
-            finish(engine, hijack, choices[pick(choices.size())], true);
+        if (heard.end == MoveEnd::Switchboard) {
+            finish(engine, hijack, *heard.offered[pick(heard.offered.size())]);
         }
         return true;
     }

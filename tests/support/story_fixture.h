@@ -18,7 +18,7 @@ inline GameData story_from_json(const std::string &json) {
 // The path ids of the engine's active signals, in active order.
 inline std::vector<int64_t> active_paths(const StoryEngine &engine) {
     std::vector<int64_t> paths;
-    for (const Signal *signal : engine.active)
+    for (const Signal *signal : engine.state().active)
         paths.push_back(signal->path_id);
     return paths;
 }

@@ -115,7 +115,7 @@ void play(StoryPlayer &player, bool json) {
     while (!player.finished() && std::getline(std::cin, line)) {
         if (!is_command(line))
             continue;
-        const zanto::story::StorySnapshot before = zanto::story::snapshot_of(player);
+        const zanto::StoryState before = player.engine().state();
         const zanto::story::Reply reply = player.run(line);
         if (json)
             print_lines({zanto::story::json_answer(reply, player)});
@@ -124,11 +124,21 @@ void play(StoryPlayer &player, bool json) {
     }
 }
 
+// The story's media manifest, when it has one.
+std::optional<zanto::MediaManifest> media_manifest(const std::filesystem::path &data_dir) {
+    const std::filesystem::path file = data_dir / zanto::story::MEDIA_MANIFEST_FILE;
+    if (!std::filesystem::exists(file))
+        return std::nullopt;
+    return zanto::load_media_manifest(file);
+}
+
 int check(const Options &options, const zanto::GameData &data) {
     const auto declarations = zanto::story::read_declarations(options.data_dir, options.overlay);
     zanto::story::StorySearch search(data, options.limits);
     const zanto::story::Exploration &exploration = search.run();
-    const auto result = zanto::story::judge(search, exploration, declarations);
+    const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
+    const auto result =
+        zanto::story::judge(search, exploration, declarations, manifest ? &*manifest : nullptr);
     if (options.json)
         std::cout << zanto::story::check_json(result) << '\n';
     else

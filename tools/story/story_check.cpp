@@ -1,22 +1,25 @@
 #include "story_check.h"
 
 #include "engine/json_fields.h"
+#include "text/name_clips.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
 
 namespace zanto::story {
 namespace {
 
-constexpr std::array<const char *, 8> KINDS = {"blocked",
+constexpr std::array<const char *, 9> KINDS = {"blocked",
                                                "stuck",
                                                "signal_never_active",
                                                "hijack_never_started",
                                                "connection_never_offered",
                                                "note_never_collected",
                                                "achievement_never_collected",
-                                               "act_never_reached"};
+                                               "act_never_reached",
+                                               "name_without_clip"};
 
 std::string signal_words(const Signal &signal) {
     const std::string caller =
@@ -38,8 +41,9 @@ Json connection_subject(const Signal &signal, size_t index) {
 
 class Judge {
 public:
-    Judge(const StorySearch &search, const Exploration &seen)
-        : search_(search), index_(search.index()), data_(index_.data()), seen_(seen) {}
+    Judge(const StorySearch &search, const Exploration &seen, const MediaManifest *manifest)
+        : search_(search), index_(search.index()), data_(index_.data()), seen_(seen),
+          manifest_(manifest) {}
 
     std::vector<Finding> findings() {
         for (const auto &[hijack, sighting] : seen_.blocked)
@@ -57,6 +61,8 @@ public:
                     "act threshold " + std::to_string(act) + " of " +
                         std::to_string(index_.act_count()),
                     "no play-through sets every bit of this act's threshold");
+        if (manifest_ != nullptr)
+            unspoken_names();
         return std::move(found_);
     }
 
@@ -132,10 +138,33 @@ private:
             }
     }
 
+    // Every caller's and destination's name the game would speak, once, with no clip for it.
+    void unspoken_names() {
+        std::set<std::string> heard;
+        const auto hear = [&](const std::optional<std::string> &name, const std::string &about) {
+            const std::optional<std::string> clip = find_name_clip(name.value_or(""));
+            if (!clip || has_recording(*clip) || !heard.insert(*name).second)
+                return;
+            add("name_without_clip", *name, about,
+                "no recording speaks this name: give the media manifest a \"" + *clip + "\" entry");
+        };
+        for (const Signal &signal : data_.signals) {
+            hear(signal.user_name, "caller of " + signal_words(signal));
+            for (const Connection &connection : signal.connections)
+                hear(connection.name, "destination of " + signal_words(signal));
+        }
+    }
+
+    bool has_recording(const std::string &clip) const {
+        const auto entry = manifest_->audio.find(clip);
+        return entry != manifest_->audio.end() && !entry->second.empty();
+    }
+
     const StorySearch &search_;
     const StoryIndex &index_;
     const GameData &data_;
     const Exploration &seen_;
+    const MediaManifest *manifest_;
     std::vector<Finding> found_;
 };
 
@@ -189,9 +218,9 @@ int CheckResult::exit_status() const {
 }
 
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
-                  const std::vector<Declaration> &declarations) {
-    Judge judge(search, exploration);
-    CheckResult result{exploration, judge.findings(), {}, judge.endings()};
+                  const std::vector<Declaration> &declarations, const MediaManifest *manifest) {
+    Judge judge(search, exploration, manifest);
+    CheckResult result{exploration, judge.findings(), {}, judge.endings(), manifest != nullptr};
     for (const Declaration &declaration : declarations) {
         bool used = false;
         for (Finding &finding : result.findings)
@@ -249,6 +278,9 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
                 lines.push_back("    " + command);
         }
     }
+    if (!result.names_checked)
+        lines.push_back("note: spoken names not checked: no " + std::string(MEDIA_MANIFEST_FILE) +
+                        " beside the story");
     for (const Declaration &unused : result.unused)
         lines.push_back("note: declared " + unused.kind + " " + subject_text(unused.subject) +
                         " did not occur");

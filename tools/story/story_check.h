@@ -5,6 +5,7 @@
 // one JSON object.
 #pragma once
 
+#include "engine/content.h"
 #include "story_search.h"
 
 #include <filesystem>
@@ -16,6 +17,8 @@ namespace zanto::story {
 
 // The declarations file, in the story's data folder.
 inline constexpr const char *DECLARED_FINDINGS_FILE = "story_check.json";
+// The media manifest, in the story's data folder; names are checked against it.
+inline constexpr const char *MEDIA_MANIFEST_FILE = "media_manifest.json";
 
 // What a declared finding excuses.
 struct Declaration {
@@ -43,6 +46,7 @@ struct CheckResult {
     std::vector<Finding> findings;
     std::vector<Declaration> unused; // declared findings that did not occur
     Json endings = Json::array();
+    bool names_checked = false; // whether a media manifest was there to look names up in
 
     // Whether a finding was not declared.
     bool has_undeclared() const;
@@ -50,9 +54,11 @@ struct CheckResult {
     int exit_status() const;
 };
 
-// Collects the findings of an exploration and matches them with the declarations.
+// Collects the findings of an exploration and matches them with the declarations. With the
+// story's media manifest, names that no recording speaks are findings too.
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
-                  const std::vector<Declaration> &declarations);
+                  const std::vector<Declaration> &declarations,
+                  const MediaManifest *manifest = nullptr);
 
 // The --json report: one object on one line.
 std::string check_json(const CheckResult &result);

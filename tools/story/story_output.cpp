@@ -98,33 +98,33 @@ std::string tag_changes(const TagTable &before, const TagTable &after) {
     return joined(changes);
 }
 
-void append_changes(std::vector<std::string> &lines, const StorySnapshot &before,
+void append_changes(std::vector<std::string> &lines, const StoryState &before,
                     const StoryPlayer &player) {
-    const StoryEngine &engine = player.engine();
-    for (const std::string &note : engine.notes)
-        if (!contains(before.record.notes, note))
+    const StoryState &story = player.engine().state();
+    for (const std::string &note : story.notes)
+        if (!contains(before.notes, note))
             lines.push_back("New note " + note_line(player.data(), note));
-    for (const int64_t number : engine.achievements)
-        if (!contains(before.record.achievements, number))
+    for (const int64_t number : story.achievements)
+        if (!contains(before.achievements, number))
             lines.push_back("New achievement " + achievement_line(player.data(), number));
-    if (const std::string tags = tag_changes(before.record.tags, engine.tags); !tags.empty())
+    if (const std::string tags = tag_changes(before.tags, story.tags); !tags.empty())
         lines.push_back("Tags: " + tags);
-    if (engine.mask != before.record.mask)
-        lines.push_back("Mask now " + mask_text(engine.mask));
+    if (story.mask != before.mask)
+        lines.push_back("Mask now " + mask_text(story.mask));
     std::vector<std::string> consumed;
-    for (const int64_t path_id : engine.consumed)
-        if (before.record.consumed.count(path_id) == 0)
+    for (const int64_t path_id : story.consumed)
+        if (before.consumed.count(path_id) == 0)
             consumed.push_back(std::to_string(path_id));
     if (!consumed.empty())
         lines.push_back("Consumed paths: " + joined(consumed));
-    if (engine.act_index != before.record.act_index)
-        lines.push_back("Act passed: now act " + std::to_string(engine.act_index));
-    for (const Signal *signal : engine.active)
+    if (story.act_index != before.act_index)
+        lines.push_back("Act passed: now act " + std::to_string(story.act_index));
+    for (const Signal *signal : story.active)
         if (!contains(before.active, signal))
             lines.push_back("Now active: " + signal_label(*signal));
-    if (engine.queued_hijack != nullptr && engine.queued_hijack != before.queued_hijack)
-        lines.push_back("Radio hijack queued: " + signal_label(*engine.queued_hijack));
-    if (engine.game_over && !before.record.game_over)
+    if (story.queued_hijack != nullptr && story.queued_hijack != before.queued_hijack)
+        lines.push_back("Radio hijack queued: " + signal_label(*story.queued_hijack));
+    if (story.game_over && !before.game_over)
         lines.push_back("The story is over: the credits roll.");
 }
 
@@ -174,20 +174,15 @@ std::vector<std::string> headline(const Reply &reply) {
 
 } // namespace
 
-StorySnapshot snapshot_of(const StoryPlayer &player) {
-    const StoryEngine &engine = player.engine();
-    return StorySnapshot{engine.to_save(), engine.active, engine.queued_hijack};
-}
-
 Json state_json(const StoryPlayer &player) {
-    const StoryEngine &engine = player.engine();
+    const StoryState &story = player.engine().state();
     Json state = Json::object();
     Json active = Json::array();
-    for (const Signal *signal : engine.active)
+    for (const Signal *signal : story.active)
         active.push_back(signal->path_id);
     state["active"] = std::move(active);
     state["queued_hijack"] =
-        engine.queued_hijack != nullptr ? Json(engine.queued_hijack->path_id) : Json(nullptr);
+        story.queued_hijack != nullptr ? Json(story.queued_hijack->path_id) : Json(nullptr);
     Json switchboard = nullptr;
     if (const auto &board = player.switchboard()) {
         switchboard = Json::array();
@@ -201,7 +196,7 @@ Json state_json(const StoryPlayer &player) {
     }
     state["switchboard"] = std::move(switchboard);
     state["blocked"] = player.blocked();
-    const Json record = save_json(engine.to_save());
+    const Json record = save_json(story.to_save());
     for (const auto &[member, value] : record.items())
         state[member] = value;
     return state;
@@ -220,35 +215,35 @@ std::string json_answer(const Reply &reply, const StoryPlayer &player) {
 }
 
 std::vector<std::string> describe_state(const StoryPlayer &player) {
-    const StoryEngine &engine = player.engine();
+    const StoryState &story = player.engine().state();
     const GameData &data = player.data();
     std::vector<std::string> lines = {
-        "Act " + std::to_string(engine.act_index) + " of " + std::to_string(data.act_tags.size()) +
-        ", mask " + mask_text(engine.mask) + (engine.game_over ? ". The story is over." : ".")};
-    append_list(lines, "Active signals", signal_lines(engine.active));
-    lines.push_back("Queued radio hijack: " + (engine.queued_hijack != nullptr
-                                                   ? signal_label(*engine.queued_hijack)
+        "Act " + std::to_string(story.act_index) + " of " + std::to_string(data.act_tags.size()) +
+        ", mask " + mask_text(story.mask) + (story.game_over ? ". The story is over." : ".")};
+    append_list(lines, "Active signals", signal_lines(story.active));
+    lines.push_back("Queued radio hijack: " + (story.queued_hijack != nullptr
+                                                   ? signal_label(*story.queued_hijack)
                                                    : std::string("none")));
     if (player.switchboard())
         append_switchboard(lines, *player.switchboard());
     if (player.blocked())
         lines.push_back("Blocked: no connection of the hijack is eligible.");
-    lines.push_back("Tags: " + (engine.tags.empty() ? "none" : joined(tag_lines(engine.tags))));
+    lines.push_back("Tags: " + (story.tags.empty() ? "none" : joined(tag_lines(story.tags))));
     std::vector<std::string> consumed;
-    for (const int64_t path_id : engine.consumed)
+    for (const int64_t path_id : story.consumed)
         consumed.push_back(std::to_string(path_id));
     lines.push_back("Consumed paths: " + (consumed.empty() ? "none" : joined(consumed)));
     std::vector<std::string> notes, achievements;
-    for (const std::string &note : engine.notes)
+    for (const std::string &note : story.notes)
         notes.push_back(note_line(data, note));
-    for (const int64_t number : engine.achievements)
+    for (const int64_t number : story.achievements)
         achievements.push_back(achievement_line(data, number));
     append_list(lines, "Notes", notes);
     append_list(lines, "Achievements", achievements);
     return lines;
 }
 
-std::vector<std::string> text_answer(const Reply &reply, const StorySnapshot &before,
+std::vector<std::string> text_answer(const Reply &reply, const StoryState &before,
                                      const StoryPlayer &player) {
     if (!reply.ok)
         return {"error: " + reply.error};

@@ -10,15 +10,6 @@
 
 namespace zanto::story {
 
-// The story as it stood before a command, to tell afterwards what the command changed.
-struct StorySnapshot {
-    SaveRecord record;
-    std::vector<const Signal *> active;
-    const Signal *queued_hijack = nullptr;
-};
-
-StorySnapshot snapshot_of(const StoryPlayer &player);
-
 // The "state" member of every JSON answer.
 Json state_json(const StoryPlayer &player);
 // A command's JSON answer: one line of ASCII, without the line break.
@@ -27,7 +18,7 @@ std::string json_answer(const Reply &reply, const StoryPlayer &player);
 // The whole story state for a person.
 std::vector<std::string> describe_state(const StoryPlayer &player);
 // A command's answer for a person: what it did, then what changed since `before`.
-std::vector<std::string> text_answer(const Reply &reply, const StorySnapshot &before,
+std::vector<std::string> text_answer(const Reply &reply, const StoryState &before,
                                      const StoryPlayer &player);
 
 } // namespace zanto::story

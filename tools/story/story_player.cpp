@@ -32,10 +32,10 @@ Reply refuse(Reply reply, std::string error) {
 }
 
 // The "outcome" member of a hijack's answer.
-const char *outcome_name(HijackEnd end) {
-    if (end == HijackEnd::Switchboard)
+const char *outcome_name(MoveEnd end) {
+    if (end == MoveEnd::Switchboard)
         return "switchboard";
-    return end == HijackEnd::Blocked ? "blocked" : "finished";
+    return end == MoveEnd::Blocked ? "blocked" : "finished";
 }
 
 Json connection_name(const Connection &connection) {
@@ -98,13 +98,13 @@ std::optional<std::string> StoryPlayer::busy() const {
                "(reset or load a save)";
     if (switchboard_)
         return "a switchboard is open: connect or cancel first";
-    if (engine_.game_over)
+    if (engine_.state().game_over)
         return "the story is over (reset or load a save)";
     return std::nullopt;
 }
 
 const Signal *StoryPlayer::active_signal(int64_t path_id) const {
-    for (const Signal *signal : engine_.active)
+    for (const Signal *signal : engine_.state().active)
         if (signal->path_id == path_id)
             return signal;
     return nullptr;
@@ -116,19 +116,19 @@ Reply StoryPlayer::intercept(Reply reply, const std::string &argument) {
         return refuse(reply, "intercept needs the path id of an active signal");
     if (auto reason = busy())
         return refuse(reply, *reason);
-    if (engine_.queued_hijack != nullptr)
+    if (engine_.state().queued_hijack != nullptr)
         return refuse(reply, "a radio hijack is queued: play it with hijack first");
     const Signal *signal = active_signal(*path_id);
     if (signal == nullptr)
         return refuse(reply, "no active signal has path id " + std::to_string(*path_id));
     reply.signal = signal;
     reply.details["signal"] = signal->path_id;
-    std::vector<Connection> eligible = engine_.accept_interception(*signal);
-    if (eligible.empty()) {
+    MoveResult accepted = engine_.make_move({MoveKind::Intercept, signal});
+    if (accepted.end != MoveEnd::Switchboard) {
         reply.details["status"] = NO_CONNECTIONS_MESSAGE;
         return reply;
     }
-    open_switchboard(*signal, std::move(eligible), reply);
+    open_switchboard(*signal, std::move(accepted.offered), reply);
     return reply;
 }
 
@@ -139,10 +139,9 @@ Reply StoryPlayer::cancel(Reply reply) {
     switchboard_.reset();
     reply.signal = &signal;
     reply.details["signal"] = signal.path_id;
-    if (!signal.hijack) {
-        engine_.cancel_normal_signal(signal);
+    engine_.make_move({MoveKind::Leave, &signal});
+    if (!signal.hijack)
         return reply;
-    }
     // A hijack stays queued, so the game starts its broadcast again at once.
     reply.details["restarted"] = true;
     play_hijack(reply);
@@ -152,29 +151,29 @@ Reply StoryPlayer::cancel(Reply reply) {
 Reply StoryPlayer::hijack(Reply reply) {
     if (auto reason = busy())
         return refuse(reply, *reason);
-    if (engine_.queued_hijack == nullptr)
+    if (engine_.state().queued_hijack == nullptr)
         return refuse(reply, "no radio hijack is queued");
     play_hijack(reply);
     return reply;
 }
 
 void StoryPlayer::play_hijack(Reply &reply) {
-    const Signal &hijack = *engine_.queued_hijack;
+    const Signal &hijack = *engine_.state().queued_hijack;
     reply.signal = &hijack;
     reply.details["signal"] = hijack.path_id;
-    engine_.begin_hijack(hijack);
-    HijackOutcome outcome = engine_.end_hijack_broadcast(hijack);
-    reply.details["outcome"] = outcome_name(outcome.end);
-    blocked_ = outcome.end == HijackEnd::Blocked;
-    if (outcome.end == HijackEnd::Switchboard)
-        open_switchboard(hijack, std::move(outcome.connections), reply);
+    MoveResult heard = engine_.make_move({MoveKind::Hijack, &hijack});
+    reply.details["outcome"] = outcome_name(heard.end);
+    blocked_ = heard.end == MoveEnd::Blocked;
+    if (heard.end == MoveEnd::Switchboard)
+        open_switchboard(hijack, std::move(heard.offered), reply);
 }
 
-void StoryPlayer::open_switchboard(const Signal &signal, std::vector<Connection> connections,
+void StoryPlayer::open_switchboard(const Signal &signal, std::vector<const Connection *> offered,
                                    Reply &reply) {
+    std::vector<Connection> connections = StoryEngine::offered_copies(signal, offered);
     const size_t preferred = StoryEngine::preferred_index(signal, connections);
     reply.details["preferred"] = preferred;
-    switchboard_ = Switchboard{&signal, std::move(connections), preferred};
+    switchboard_ = Switchboard{&signal, std::move(offered), std::move(connections), preferred};
 }
 
 Reply StoryPlayer::connect(Reply reply, const std::string &argument) {
@@ -187,13 +186,12 @@ Reply StoryPlayer::connect(Reply reply, const std::string &argument) {
                                  std::to_string(count - 1) + ")");
     const Switchboard board = std::move(*switchboard_);
     switchboard_.reset();
-    const Connection &connection = board.connections[static_cast<size_t>(*index)];
+    const Connection *connection = board.offered[static_cast<size_t>(*index)];
     reply.signal = board.signal;
     reply.details["signal"] = board.signal->path_id;
-    reply.details["connection"] = connection_name(connection);
+    reply.details["connection"] = connection_name(*connection);
     reply.details["hijack"] = board.signal->hijack;
-    engine_.record_connection_rewards(connection);
-    engine_.finish_connection(*board.signal, connection, board.signal->hijack);
+    engine_.make_move({MoveKind::Connect, board.signal, connection});
     return reply;
 }
 

@@ -1,6 +1,7 @@
-// A story played without a screen. Each command of the author's tool runs the engine's
-// transactions in the same order as the game's interception, switchboard and playback flows,
-// and answers with a Reply; a command that does not fit the moment is refused and changes nothing.
+// A story played without a screen. Each command of the author's tool makes one of the engine's
+// moves, which run the transactions in the same order as the game's interception, switchboard
+// and playback flows, and answers with a Reply; a command that does not fit the moment is
+// refused and changes nothing.
 #pragma once
 
 #include "engine/story_engine.h"
@@ -11,11 +12,12 @@
 
 namespace zanto::story {
 
-// The switchboard that is open: whose it is and the connection copies the engine handed out.
+// The switchboard that is open: whose it is and the connections the engine offered.
 struct Switchboard {
     const Signal *signal = nullptr;
-    std::vector<Connection> connections;
-    size_t preferred = 0; // the connection the game selects first
+    std::vector<const Connection *> offered; // the stored connections
+    std::vector<Connection> connections;     // their copies, as the game's switchboard shows them
+    size_t preferred = 0;                    // the connection the game selects first
 };
 
 // What one command did.
@@ -57,8 +59,9 @@ private:
 
     // Plays the queued hijack from its start: rewards, then where its broadcast leads.
     void play_hijack(Reply &reply);
-    // Opens the switchboard on eligible copies and tells which one is preferred.
-    void open_switchboard(const Signal &signal, std::vector<Connection> connections, Reply &reply);
+    // Opens the switchboard on the offered connections and tells which one is preferred.
+    void open_switchboard(const Signal &signal, std::vector<const Connection *> offered,
+                          Reply &reply);
     // Why the story cannot take a transaction now, or nothing when it can.
     std::optional<std::string> busy() const;
     const Signal *active_signal(int64_t path_id) const;

@@ -9,10 +9,9 @@
 namespace zanto::story {
 namespace {
 
-constexpr size_t BATCH = 32768;     // states expanded before their children are numbered
-constexpr size_t CHUNK = 512;       // states one thread takes at a time
-constexpr size_t HEADER_WORDS = 3;  // a child record: parent and flags, move and connection, hash
-constexpr uint32_t MAX_REPLAYS = 8; // a hijack's switchboard is left and played again at most
+constexpr size_t BATCH = 32768;    // states expanded before their children are numbered
+constexpr size_t CHUNK = 512;      // states one thread takes at a time
+constexpr size_t HEADER_WORDS = 3; // a child record: parent and flags, move and connection, hash
 constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
 // Threads write to their own chunks' records and to their own explorers on every move: each
 // starts on a cache line of its own, so that no two threads write to one line.
@@ -25,32 +24,46 @@ constexpr size_t PREFETCH_AHEAD = 16; // lookups between asking for a key's memo
 
 } // namespace
 
-uint32_t Move::packed() const {
-    return static_cast<uint32_t>(kind) | replays << 3 | choice << 8 | signal << 16;
+namespace {
+
+constexpr unsigned REPLAY_SHIFT = Step::KIND_BITS;
+constexpr unsigned CHOICE_SHIFT = REPLAY_SHIFT + Step::REPLAY_BITS;
+constexpr unsigned SIGNAL_SHIFT = CHOICE_SHIFT + Step::CHOICE_BITS;
+
+constexpr uint32_t low_bits(unsigned width) {
+    return (uint32_t{1} << width) - 1;
 }
 
-Move Move::unpacked(uint32_t packed) {
-    return Move{static_cast<MoveKind>(packed & 7), packed >> 16, (packed >> 8) & 0xFF,
-                (packed >> 3) & 0x1F};
+} // namespace
+
+uint32_t Step::packed() const {
+    return static_cast<uint32_t>(kind) | replays << REPLAY_SHIFT | choice << CHOICE_SHIFT |
+           signal << SIGNAL_SHIFT;
 }
 
-std::vector<std::string> Move::commands(const GameData &data) const {
+Step Step::unpacked(uint32_t packed) {
+    return Step{static_cast<StepKind>(packed & low_bits(KIND_BITS)), packed >> SIGNAL_SHIFT,
+                (packed >> CHOICE_SHIFT) & low_bits(CHOICE_BITS),
+                (packed >> REPLAY_SHIFT) & low_bits(REPLAY_BITS)};
+}
+
+std::vector<std::string> Step::commands(const GameData &data) const {
     const std::string path = std::to_string(data.signals[signal].path_id);
     const std::string connect = "connect " + std::to_string(choice);
     switch (kind) {
-    case MoveKind::InterceptEmpty:
+    case StepKind::InterceptEmpty:
         return {"intercept " + path};
-    case MoveKind::InterceptConnect:
+    case StepKind::InterceptConnect:
         return {"intercept " + path, connect};
-    case MoveKind::InterceptCancel:
+    case StepKind::InterceptCancel:
         return {"intercept " + path, "cancel"};
-    case MoveKind::Hijack:
-    case MoveKind::HijackConnect:
+    case StepKind::Hijack:
+    case StepKind::HijackConnect:
         break;
     }
     std::vector<std::string> commands = {"hijack"};
     commands.insert(commands.end(), replays, "cancel");
-    if (kind == MoveKind::HijackConnect)
+    if (kind == StepKind::HijackConnect)
         commands.push_back(connect);
     return commands;
 }
@@ -69,11 +82,10 @@ public:
         seen.connection_offered.assign(index.connection_count(), false);
         seen.act_reached.assign(index.act_count() + 1, false);
         routes.assign((index.connection_count() + signals) * (signals + 1), 0);
-        offered_.resize(signals);
     }
 
     // The state a new game starts in.
-    void pack_fresh_state(uint64_t *key) { seat_.pack(NONE, key); }
+    void pack_fresh_state(uint64_t *key) { seat_.pack_beginning(key); }
 
     // Makes every move of a state and writes its children's records to `out`.
     void expand(uint32_t state, const uint64_t *key, std::vector<uint64_t> &out) {
@@ -89,10 +101,9 @@ public:
         if (parent_.queued_hijack != NONE) {
             play_hijack(parent_.queued_hijack);
         } else {
-            seat_.keep(parent_snapshot_);
             for (size_t at = 0; at < parent_.active.size(); ++at) {
                 if (at > 0)
-                    seat_.restore(parent_snapshot_);
+                    engine().set_state(seat_.loaded());
                 intercept(parent_.active[at]);
             }
         }
@@ -117,7 +128,7 @@ private:
             first = here;
     }
 
-    void cover(const StoryState &state) {
+    void cover(const NumberedState &state) {
         auto mark = [&](uint32_t signal) {
             seen.signal_active[signal] = true;
             int64_t &act = seen.first_act[signal];
@@ -130,54 +141,38 @@ private:
         seen.act_reached[static_cast<size_t>(state.act_index)] = true;
     }
 
-    // The connection numbers of the copies the engine just offered for a signal, as the engine
-    // judges each stored connection in the state it is in now.
-    const std::vector<uint32_t> &place_offered(uint32_t number, size_t offered) {
-        placed_.clear();
-        const Signal &offering = signal(number);
-        for (size_t index = 0; index < offering.connections.size(); ++index)
-            if (engine().is_connection_eligible(offering.connections[index]))
-                place(number, index);
-        if (placed_.size() != offered)
-            throw std::logic_error("the switchboard's connections do not match the story's");
-        return placed_;
-    }
-
-    // The connection numbers of the copies the engine just offered for an interception, from
-    // the stored connections it made them from.
-    const std::vector<uint32_t> &place_kept(uint32_t number) {
+    // The connection numbers of the stored connections a switchboard offered, each noted as
+    // offered.
+    const std::vector<uint32_t> &place(uint32_t number,
+                                       const std::vector<const Connection *> &offered) {
         placed_.clear();
         const Connection *stored = signal(number).connections.data();
-        for (const Connection *source : offered_[number].sources)
-            place(number, static_cast<size_t>(source - stored));
+        for (const Connection *connection : offered) {
+            placed_.push_back(
+                index_.connection_number(number, static_cast<size_t>(connection - stored)));
+            seen.connection_offered[placed_.back()] = true;
+        }
         return placed_;
-    }
-
-    // Notes a signal's stored connection as offered, next on the switchboard.
-    void place(uint32_t number, size_t index) {
-        placed_.push_back(index_.connection_number(number, index));
-        seen.connection_offered[placed_.back()] = true;
     }
 
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
-        engine().accept_interception(intercepted, offered_[number]);
-        const std::vector<Connection> &offered = offered_[number].copies;
-        if (offered.empty()) {
-            walk_away(Move{MoveKind::InterceptEmpty, number});
+        const MoveResult accepted = engine().make_move({MoveKind::Intercept, &intercepted});
+        if (accepted.end != MoveEnd::Switchboard) {
+            walk_away(Step{StepKind::InterceptEmpty, number});
             return;
         }
-        const std::vector<uint32_t> &placed = place_kept(number);
-        seat_.keep(accepted_);
-        for (uint32_t choice = 0; choice < offered.size(); ++choice) {
+        const std::vector<uint32_t> &placed = place(number, accepted.offered);
+        accepted_ = engine().state();
+        for (uint32_t choice = 0; choice < accepted.offered.size(); ++choice) {
             if (choice > 0)
-                seat_.restore(accepted_);
-            connect(intercepted, offered[choice], false,
-                    Move{MoveKind::InterceptConnect, number, choice}, placed[choice]);
+                engine().set_state(accepted_);
+            connect(intercepted, *accepted.offered[choice],
+                    Step{StepKind::InterceptConnect, number, choice}, placed[choice]);
         }
-        seat_.restore(accepted_);
-        engine().cancel_normal_signal(intercepted);
-        walk_away(Move{MoveKind::InterceptCancel, number});
+        engine().set_state(accepted_);
+        engine().make_move({MoveKind::Leave, &intercepted});
+        walk_away(Step{StepKind::InterceptCancel, number});
     }
 
     void play_hijack(uint32_t number) {
@@ -185,30 +180,34 @@ private:
         seen.hijack_started[number] = true;
         std::vector<uint32_t> previous_placed;
         for (uint32_t replays = 0; replays <= MAX_REPLAYS; ++replays) {
-            seat_.settle_last_connection();
-            engine().begin_hijack(hijack);
-            HijackOutcome outcome = engine().end_hijack_broadcast(hijack);
-            const Move move{MoveKind::Hijack, number, 0, replays};
-            if (outcome.end == HijackEnd::Finished) {
-                emit(move, NONE);
+            const MoveResult heard = engine().make_move({MoveKind::Hijack, &hijack});
+            const Step step{StepKind::Hijack, number, 0, replays};
+            if (heard.end == MoveEnd::Field) {
+                emit(step, NONE);
                 return;
             }
             seat_.pack(NONE, broadcast_key_.data());
-            if (outcome.end == HijackEnd::Blocked) {
+            if (heard.end == MoveEnd::Blocked) {
                 ++seen.transitions;
                 moved_ = true;
                 index_.unpack(broadcast_key_.data(), child_);
                 cover(child_);
-                note(seen.blocked[number], Sighting{parent_number_, move.packed()});
+                note(seen.blocked[number], Sighting{parent_number_, step.packed()});
                 return;
             }
-            const std::vector<uint32_t> placed = place_offered(number, outcome.connections.size());
+            const std::vector<uint32_t> placed = place(number, heard.offered);
             // Leaving the switchboard plays the hijack again; it comes back to the same one.
             if (replays > 0 && broadcast_key_ == previous_key_ && placed == previous_placed)
                 return;
-            seat_.keep(accepted_);
-            connect_hijack(number, outcome.connections, placed, replays);
-            seat_.restore(accepted_);
+            accepted_ = engine().state();
+            for (uint32_t choice = 0; choice < heard.offered.size(); ++choice) {
+                if (choice > 0)
+                    engine().set_state(accepted_);
+                connect(hijack, *heard.offered[choice],
+                        Step{StepKind::HijackConnect, number, choice, replays}, placed[choice]);
+            }
+            engine().set_state(accepted_);
+            engine().make_move({MoveKind::Leave, &hijack});
             previous_key_.swap(broadcast_key_);
             previous_placed = placed;
             ++seen.transitions;
@@ -216,25 +215,13 @@ private:
         throw std::logic_error("a radio hijack's switchboard kept changing as it was played again");
     }
 
-    void connect_hijack(uint32_t number, const std::vector<Connection> &offered,
-                        const std::vector<uint32_t> &placed, uint32_t replays) {
-        for (uint32_t choice = 0; choice < offered.size(); ++choice) {
-            if (choice > 0)
-                seat_.restore(accepted_);
-            connect(signal(number), offered[choice], true,
-                    Move{MoveKind::HijackConnect, number, choice, replays}, placed[choice]);
-        }
+    // Connects the caller through one of the stored connections on the switchboard.
+    void connect(const Signal &caller, const Connection &stored, Step step, uint32_t connection) {
+        engine().make_move({MoveKind::Connect, &caller, &stored});
+        emit(step, connection);
     }
 
-    // Connects the caller through one of the copies on the switchboard.
-    void connect(const Signal &caller, const Connection &copy, bool hijack, Move move,
-                 uint32_t connection) {
-        engine().record_connection_rewards(copy);
-        engine().finish_connection(caller, copy, hijack);
-        emit(move, connection);
-    }
-
-    static bool holds(const StoryState &state, uint32_t signal) {
+    static bool holds(const NumberedState &state, uint32_t signal) {
         return state.queued_hijack == signal ||
                std::find(state.active.begin(), state.active.end(), signal) != state.active.end();
     }
@@ -248,27 +235,28 @@ private:
             if (!seen_route && !holds(parent_, number))
                 seen_route = 1;
         };
-        std::for_each(engine().active.begin(), engine().active.end(), route);
-        if (engine().queued_hijack)
-            route(engine().queued_hijack);
-        if (engine().game_over && !parent_.game_over)
+        const StoryState &after = engine().state();
+        std::for_each(after.active.begin(), after.active.end(), route);
+        if (after.queued_hijack)
+            route(after.queued_hijack);
+        if (after.game_over && !parent_.game_over)
             routes[from * targets + index_.signal_count()] = 1;
     }
 
     // Hands on the state that an interception left without a connection leads to. Walking
     // away from a switchboard mostly leads back to the state the interception started from,
     // which the engine shows without being read and packed.
-    void walk_away(Move move) {
-        if (seat_.returned_to(parent_snapshot_)) {
+    void walk_away(Step step) {
+        if (seat_.returned_to(seat_.loaded())) {
             ++seen.transitions;
             return;
         }
-        emit(move, NONE);
+        emit(step, NONE);
     }
 
-    // Reads the state the move just made leads to and hands it on, unless it is the state the
-    // move started from.
-    void emit(Move move, uint32_t finished) {
+    // Reads the state the step just made leads to and hands it on, unless it is the state the
+    // step started from.
+    void emit(Step step, uint32_t finished) {
         ++seen.transitions;
         seat_.pack(finished, key_.data());
         if (same_key(key_.data(), parent_key_, key_.size()))
@@ -276,13 +264,13 @@ private:
         moved_ = true;
         if (finished != NONE)
             note_routes(finished);
-        else if (move.kind == MoveKind::Hijack)
-            note_routes(static_cast<uint32_t>(index_.connection_count()) + move.signal);
+        else if (step.kind == StepKind::Hijack)
+            note_routes(static_cast<uint32_t>(index_.connection_count()) + step.signal);
         const uint64_t hash = visited_.hash(key_.data());
         if (recent_.seen_again(key_.data(), hash))
             return;
-        out_->push_back(parent_number_ | (engine().game_over ? ENDED_FLAG : 0));
-        out_->push_back(move.packed() | static_cast<uint64_t>(finished) << 32);
+        out_->push_back(parent_number_ | (engine().state().game_over ? ENDED_FLAG : 0));
+        out_->push_back(step.packed() | static_cast<uint64_t>(finished) << 32);
         out_->push_back(hash);
         out_->insert(out_->end(), key_.begin(), key_.end());
     }
@@ -291,13 +279,11 @@ private:
     const StoryIndex &index_;
     const VisitedStates &visited_;
     EngineSeat seat_;
-    StoryState parent_, child_;
-    EngineSnapshot parent_snapshot_, accepted_;
+    NumberedState parent_, child_;
+    StoryState accepted_; // the engine's state with a switchboard open
     std::vector<uint64_t> key_, broadcast_key_, previous_key_;
     RecentKeys recent_;
     std::vector<uint32_t> placed_;
-    // The connections offered for each signal, kept so that their storage is used again.
-    std::vector<KeptConnections> offered_;
     uint32_t parent_number_ = 0;
     const uint64_t *parent_key_ = nullptr;
     std::vector<uint64_t> *out_ = nullptr;
@@ -337,7 +323,7 @@ void StorySearch::insert_children(const std::vector<uint64_t> &children) {
         if (!added || (record_words[0] & ENDED_FLAG) == 0)
             continue;
         const auto finished = static_cast<uint32_t>(record_words[1] >> 32);
-        const uint32_t signal = Move::unpacked(move).signal;
+        const uint32_t signal = Step::unpacked(move).signal;
         const auto [entry, first] =
             ending_numbers_.try_emplace(std::make_pair(signal, finished), result_.endings.size());
         if (first)
@@ -457,7 +443,7 @@ std::vector<std::string> StorySearch::witness(const Sighting &sighting) const {
         moves.push_back(visited_.move(state));
     std::vector<std::string> commands;
     for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        const std::vector<std::string> step = Move::unpacked(*move).commands(data_);
+        const std::vector<std::string> step = Step::unpacked(*move).commands(data_);
         commands.insert(commands.end(), step.begin(), step.end());
     }
     return commands;

@@ -14,8 +14,9 @@
 
 namespace zanto::story {
 
-// What the player does between two states, as commands of `zanto-story play`.
-enum class MoveKind : uint8_t {
+// What the player does between two states, as commands of `zanto-story play`: one or more of
+// the engine's moves.
+enum class StepKind : uint8_t {
     InterceptEmpty,   // intercept P: no connection is eligible, nothing changes in the end
     InterceptConnect, // intercept P, connect I
     InterceptCancel,  // intercept P, cancel
@@ -23,19 +24,31 @@ enum class MoveKind : uint8_t {
     HijackConnect,    // hijack, `replays` times cancel, connect I
 };
 
-struct Move {
-    MoveKind kind = MoveKind::Hijack;
+// A hijack's switchboard is left and the hijack played again at most this often.
+inline constexpr uint32_t MAX_REPLAYS = 8;
+
+struct Step {
+    StepKind kind = StepKind::Hijack;
     uint32_t signal = 0;  // signal index
-    uint32_t choice = 0;  // switchboard index for the connecting moves
+    uint32_t choice = 0;  // switchboard index for the connecting steps
     uint32_t replays = 0; // times a hijack's switchboard was left and the hijack played again
 
+    // The step in 32 bits: kind, replays, choice and signal, lowest bits first.
+    static constexpr unsigned KIND_BITS = 3, REPLAY_BITS = 5, CHOICE_BITS = 8, SIGNAL_BITS = 16;
     uint32_t packed() const;
-    static Move unpacked(uint32_t packed);
-    // The commands that make this move.
+    static Step unpacked(uint32_t packed);
+    // The commands that make this step.
     std::vector<std::string> commands(const GameData &data) const;
 };
 
-// Where something was first seen: reached from `state` by `move` (NONE: in `state` itself).
+static_assert(Step::KIND_BITS + Step::REPLAY_BITS + Step::CHOICE_BITS + Step::SIGNAL_BITS <= 32);
+static_assert(static_cast<unsigned>(StepKind::HijackConnect) >> Step::KIND_BITS == 0);
+static_assert(MAX_REPLAYS >> Step::REPLAY_BITS == 0);
+static_assert((MAX_CONNECTIONS_PER_SIGNAL - 1) >> Step::CHOICE_BITS == 0);
+static_assert((MAX_SIGNALS - 1) >> Step::SIGNAL_BITS == 0);
+
+// Where something was first seen: reached from `state` by the packed step `move` (NONE: in
+// `state` itself).
 struct Sighting {
     uint32_t state = NONE;
     uint32_t move = NONE;

@@ -67,8 +67,9 @@ uint64_t BitRuns::spread(uint64_t squeezed) const {
 }
 
 StoryIndex::StoryIndex(const GameData &data) : data_(data) {
-    if (data.signals.size() >= UINT16_MAX)
-        throw std::length_error("the checker takes at most 65534 signals");
+    if (data.signals.size() > MAX_SIGNALS)
+        throw std::length_error("the checker takes at most " + std::to_string(MAX_SIGNALS) +
+                                " signals");
     // Paths are numbered in ascending id order, the order in which the engine lists them.
     for (const Signal &signal : data.signals)
         path_ids_.push_back(signal.path_id);
@@ -149,8 +150,10 @@ void StoryIndex::number_rewards() {
 void StoryIndex::number_connections() {
     for (uint32_t signal = 0; signal < data_.signals.size(); ++signal) {
         first_connection_.push_back(static_cast<uint32_t>(connection_signal_.size()));
-        if (data_.signals[signal].connections.size() > 255)
-            throw std::length_error("the checker takes at most 255 connections per signal");
+        if (data_.signals[signal].connections.size() > MAX_CONNECTIONS_PER_SIGNAL)
+            throw std::length_error("the checker takes at most " +
+                                    std::to_string(MAX_CONNECTIONS_PER_SIGNAL) +
+                                    " connections per signal");
         for (const Connection &connection : data_.signals[signal].connections) {
             connection_signal_.push_back(signal);
             uint32_t klass = NONE;
@@ -238,34 +241,54 @@ uint64_t StoryIndex::take(const uint64_t *key, KeyField field) {
     return value & ones(field.width);
 }
 
-StoryState StoryIndex::blank_state() const {
-    StoryState state;
+NumberedState StoryIndex::blank_state() const {
+    NumberedState state;
     state.tags.assign(tag_count(), 0);
     state.consumed.assign(words_for(path_count()), 0);
     state.active.reserve(ACTIVE_LIMIT);
     return state;
 }
 
-void StoryIndex::pack(const StoryEngine &engine, const std::vector<uint32_t> &tag_at_place,
+std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
+    std::vector<uint32_t> numbers;
+    for (const auto &entry : tags.entries())
+        numbers.push_back(tag_number(entry.first));
+    return numbers;
+}
+
+// What the key keeps of a story state, and what it leaves out because it changes nothing that
+// can happen next:
+// - the signals on offer as a set: the order in which they came on the field is never read by
+//   the rules (only the game's slots show it);
+// - of the last finished connection, only the class of its tag changes: a hijack without
+//   connections applies them once more, and nothing else of it is ever read;
+// - no notes and no achievements: no rule reads them, so two play-throughs that differ only in
+//   what they collected have the same future; what every move collects is gathered story-wide;
+// - a tag that is absent and a tag at 0, which read the same.
+void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
     // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
-    const auto mask = static_cast<uint64_t>(engine.mask);
+    const auto mask = static_cast<uint64_t>(state.mask);
     if ((mask & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
     put(key, mask_field_, mask_bits_.squeeze(mask));
-    pack_consumed(engine.consumed, key);
-    put(key, act_field_, static_cast<uint64_t>(engine.act_index));
-    put(key, over_field_, engine.game_over);
-    if (engine.queued_hijack)
-        put(key, hijack_field_, signal_number(engine.queued_hijack) + 1);
-    if (engine.active.size() > ACTIVE_LIMIT)
+    pack_consumed(state.consumed, key);
+    put(key, act_field_, static_cast<uint64_t>(state.act_index));
+    put(key, over_field_, state.game_over);
+    if (state.queued_hijack)
+        put(key, hijack_field_, signal_number(state.queued_hijack) + 1);
+    if (state.active.size() > ACTIVE_LIMIT)
         throw std::length_error("more signals on offer than the field holds");
-    for (size_t slot = 0; slot < engine.active.size(); ++slot)
-        put(key, active_fields_[slot], signal_number(engine.active[slot]) + 1);
+    std::array<uint32_t, ACTIVE_LIMIT> on_offer{};
+    for (size_t slot = 0; slot < state.active.size(); ++slot)
+        on_offer[slot] = signal_number(state.active[slot]) + 1;
+    std::sort(on_offer.begin(), on_offer.begin() + static_cast<ptrdiff_t>(state.active.size()));
+    for (size_t slot = 0; slot < state.active.size(); ++slot)
+        put(key, active_fields_[slot], on_offer[slot]);
     put(key, class_field_, last_connection + 1);
-    // A tag the engine's table lacks reads as 0, which its cleared field already holds.
-    const auto &entries = engine.tags.entries();
+    // A tag the table lacks reads as 0, which its cleared field already holds.
+    const auto &entries = state.tags.entries();
     for (size_t place = 0; place < entries.size(); ++place) {
         const uint32_t tag = tag_at_place[place];
         if (tag == NONE)
@@ -304,7 +327,7 @@ void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
         put(key, consumed_fields_[word], bits);
 }
 
-void StoryIndex::unpack(const uint64_t *key, StoryState &state) const {
+void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
     state.mask = static_cast<int64_t>(mask_bits_.spread(take(key, mask_field_)));
     for (size_t word = 0; word < consumed_fields_.size(); ++word)
         state.consumed[word] = take(key, consumed_fields_[word]);
@@ -345,157 +368,84 @@ uint32_t StoryIndex::achievement_number(int64_t number) const {
 EngineSeat::EngineSeat(const StoryIndex &index)
     : index_(index), engine_(index.data()),
       collected_notes_(words_for(index.note_keys().size()), 0),
-      collected_achievements_(words_for(index.achievement_numbers().size()), 0),
-      place_of_tag_(index.tag_count(), NONE) {
-    number_new_places();
-}
-
-void EngineSeat::load(const StoryState &state) {
-    engine_.mask = state.mask;
-    load_tags(state.tags);
-    load_consumed(state.consumed);
-    engine_.active.clear();
-    for (const uint32_t signal : state.active)
-        engine_.active.push_back(&index_.data().signals[signal]);
-    engine_.act_index = state.act_index;
-    engine_.game_over = state.game_over;
-    engine_.queued_hijack =
-        state.queued_hijack == NONE ? nullptr : &index_.data().signals[state.queued_hijack];
-    set_last_connection(state.last_connection);
-    forget_rewards();
-}
-
-void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
-    for (uint32_t tag = 0; tag < tags.size(); ++tag) {
-        if (place_of_tag_[tag] != NONE) {
-            engine_.tags.set_value_at(place_of_tag_[tag], tags[tag]);
-        } else if (tags[tag] != 0) {
-            // A tag the engine's table lacks reads as 0; one with another value is added.
-            engine_.tags.set(index_.tag_name(tag), tags[tag]);
-            number_new_places();
-        }
+      collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
+    for (uint32_t klass = 0; klass < index.class_count(); ++klass)
+        representatives_.emplace_back(index.class_representative(klass));
+    // Loaded states hold every tag the story numbers, in number order, so that no move adds
+    // one that has a number; a tag the story does not number (an empty name) reads as 0 and is
+    // left out of the key.
+    for (uint32_t tag = 0; tag < index.tag_count(); ++tag) {
+        loaded_.tags.set(index.tag_name(tag), 0);
+        tag_at_place_.push_back(tag);
     }
 }
 
+void EngineSeat::load(const NumberedState &state) {
+    loaded_.mask = state.mask;
+    load_tags(state.tags);
+    load_consumed(state.consumed);
+    loaded_.active.clear();
+    for (const uint32_t signal : state.active)
+        loaded_.active.push_back(&index_.data().signals[signal]);
+    loaded_.act_index = state.act_index;
+    loaded_.game_over = state.game_over;
+    loaded_.queued_hijack =
+        state.queued_hijack == NONE ? nullptr : &index_.data().signals[state.queued_hijack];
+    load_last_connection(state.last_connection);
+    engine_.set_state(loaded_);
+}
+
+void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
+    const auto &entries = loaded_.tags.entries();
+    for (uint32_t tag = 0; tag < tags.size(); ++tag)
+        if (entries[tag].second != tags[tag])
+            loaded_.tags.set(entries[tag].first, tags[tag]);
+}
+
 void EngineSeat::load_consumed(const BitWords &consumed) {
-    engine_.consumed.clear();
+    loaded_.consumed.clear();
     for (size_t word = 0; word < consumed.size(); ++word)
         for (uint64_t bits = consumed[word]; bits != 0; bits &= bits - 1)
-            engine_.consumed.insert(
+            loaded_.consumed.insert(
                 index_.path_id(static_cast<uint32_t>(word * 64 + std::countr_zero(bits))));
 }
 
-void EngineSeat::settle_last_connection() {
-    set_last_connection(last_connection_);
-}
-
-void EngineSeat::set_last_connection(uint32_t klass) {
-    last_connection_ = klass;
-    if (klass == held_class_)
+void EngineSeat::load_last_connection(uint32_t klass) {
+    if (klass == loaded_class_)
         return;
+    loaded_class_ = klass;
     // The engine reads only the tag changes of its last connection, and one without any is the
-    // same to it as none: when it holds one already, changing its tag changes is enough, and
-    // keeps its storage for the next connection the engine copies in.
-    const TagTable &changes =
-        klass == NONE ? no_changes_ : index_.class_representative(klass).tag_changes;
-    if (engine_.last_connection)
-        engine_.last_connection->tag_changes = changes;
-    else if (klass != NONE)
-        engine_.last_connection = index_.class_representative(klass);
-    held_class_ = klass;
-}
-
-void EngineSeat::forget_rewards() {
-    engine_.notes.clear();
-    engine_.achievements.clear();
-}
-
-void EngineSeat::keep(EngineSnapshot &snapshot) const {
-    snapshot.mask = engine_.mask;
-    snapshot.tag_values.clear();
-    for (const auto &entry : engine_.tags.entries())
-        snapshot.tag_values.push_back(entry.second);
-    snapshot.consumed = engine_.consumed;
-    snapshot.active = engine_.active;
-    snapshot.act_index = engine_.act_index;
-    snapshot.game_over = engine_.game_over;
-    snapshot.queued_hijack = engine_.queued_hijack;
-    snapshot.last_connection = last_connection_;
-}
-
-void EngineSeat::restore(const EngineSnapshot &snapshot) {
-    engine_.mask = snapshot.mask;
-    // Tags the move added to the table were absent before it, which reads the same as 0.
-    for (size_t place = 0; place < engine_.tags.size(); ++place)
-        engine_.tags.set_value_at(
-            place, place < snapshot.tag_values.size() ? snapshot.tag_values[place] : 0);
-    engine_.consumed = snapshot.consumed;
-    engine_.active = snapshot.active;
-    engine_.act_index = snapshot.act_index;
-    engine_.game_over = snapshot.game_over;
-    engine_.queued_hijack = snapshot.queued_hijack;
-    // The engine reads its last connection only as a hijack without connections finishes, and
-    // each move but that one overwrites it or leaves it alone: its tag changes are put in place
-    // only before such a move (settle_last_connection).
-    last_connection_ = snapshot.last_connection;
-    forget_rewards();
+    // same to it as none.
+    if (klass == NONE)
+        loaded_.last_connection.reset();
+    else
+        loaded_.last_connection = representatives_[klass];
 }
 
 void EngineSeat::pack(uint32_t finished, uint64_t *key) {
     gather_rewards();
-    sort_active();
-    if (engine_.tags.size() != tag_at_place_.size())
-        number_new_places();
-    // The engine remembers the connection that a move finished; any other move keeps the one it
-    // held.
-    if (finished != NONE)
-        held_class_ = index_.connection_class(finished);
-    index_.pack(engine_, tag_at_place_, finished != NONE ? held_class_ : last_connection_, key);
+    const StoryState &state = engine_.state();
+    // Only a tag the story does not number can be new to a loaded table.
+    tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
+    index_.pack(state, tag_at_place_,
+                finished != NONE ? index_.connection_class(finished) : loaded_class_, key);
+}
+
+void EngineSeat::pack_beginning(uint64_t *key) {
+    const StoryState &state = engine_.state();
+    index_.pack(state, index_.tag_numbers(state.tags), NONE, key);
 }
 
 void EngineSeat::gather_rewards() {
-    for (const std::string &note : engine_.notes)
+    for (const std::string &note : engine_.state().notes)
         set_bit(collected_notes_, index_.note_number(note));
-    for (const int64_t number : engine_.achievements)
+    for (const int64_t number : engine_.state().achievements)
         set_bit(collected_achievements_, index_.achievement_number(number));
 }
 
-bool EngineSeat::returned_to(const EngineSnapshot &start) {
+bool EngineSeat::returned_to(const StoryState &start) {
     gather_rewards();
-    if (engine_.mask != start.mask || engine_.act_index != start.act_index ||
-        engine_.game_over != start.game_over || engine_.queued_hijack != start.queued_hijack ||
-        last_connection_ != start.last_connection || engine_.active != start.active ||
-        engine_.consumed != start.consumed)
-        return false;
-    // Tags the move added to the table were absent before it, which reads the same as 0.
-    const auto &entries = engine_.tags.entries();
-    for (size_t place = 0; place < entries.size(); ++place)
-        if (entries[place].second !=
-            (place < start.tag_values.size() ? start.tag_values[place] : 0))
-            return false;
-    return true;
-}
-
-void EngineSeat::number_new_places() {
-    // The table only ever appends new tags, so a place keeps the tag it once held.
-    const auto &entries = engine_.tags.entries();
-    for (size_t place = tag_at_place_.size(); place < entries.size(); ++place) {
-        const uint32_t tag = index_.tag_number(entries[place].first);
-        tag_at_place_.push_back(tag);
-        if (tag != NONE)
-            place_of_tag_[tag] = static_cast<uint32_t>(place);
-    }
-}
-
-void EngineSeat::sort_active() {
-    // Only which signals are on offer changes what can happen next, not the order in which they
-    // came: the engine is handed them by signal index, so states differing only in that order
-    // are one state. The field holds at most a few signals: sorting them by insertion is
-    // quickest.
-    std::vector<const Signal *> &signals = engine_.active;
-    for (size_t next = 1; next < signals.size(); ++next)
-        for (size_t at = next; at > 0 && signals[at] < signals[at - 1]; --at)
-            std::swap(signals[at], signals[at - 1]);
+    return engine_.state() == start;
 }
 
 } // namespace zanto::story

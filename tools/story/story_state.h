@@ -1,10 +1,7 @@
 // The story between two moves of the player, as the checker keeps millions of them: tags, path
 // ids and mask bits turned into small numbers, packed into a key of a few machine words, and
-// written back into a running StoryEngine so that the engine itself makes the next move. The
-// signals on offer are kept as a set: the order in which they came on the field changes nothing
-// that can happen next. Notes and achievements are not part of a state at all: no rule reads
-// them, so two play-throughs that differ only in what they collected have the same future, and
-// what every move collects is gathered story-wide instead.
+// written back into a running StoryEngine so that the engine itself makes the next move. What
+// the key leaves out of a StoryState, and why, is said once, at StoryIndex::pack.
 #pragma once
 
 #include "engine/story_engine.h"
@@ -31,6 +28,11 @@ inline void set_bit(BitWords &bits, size_t index) {
 // Marks that no signal, connection or class is meant.
 inline constexpr uint32_t NONE = UINT32_MAX;
 
+// The largest stories the checker numbers: signal numbers + 1 fit 16 bits, and a switchboard's
+// places fit 8 bits.
+inline constexpr size_t MAX_SIGNALS = 65534;
+inline constexpr size_t MAX_CONNECTIONS_PER_SIGNAL = 255;
+
 // The bits of a word that can ever be set, as runs of neighbouring bits: squeezes a word down
 // to those bits, in order, and spreads a squeezed word out again.
 class BitRuns {
@@ -51,8 +53,8 @@ private:
     unsigned count_ = 0;
 };
 
-// One story state with every name replaced by its number in the StoryIndex.
-struct StoryState {
+// One packed story state, unpacked, with every name replaced by its number in the StoryIndex.
+struct NumberedState {
     int64_t mask = 0;
     std::vector<int64_t> tags; // by tag number; a tag the table lacks is 0
     BitWords consumed;         // by path number
@@ -96,18 +98,20 @@ public:
     // A connection holding only the class's tag changes, to hand to the engine as its last
     // connection: the engine reads nothing else of it, and it is cheap to copy.
     const Connection &class_representative(uint32_t klass) const;
+    size_t class_count() const { return class_representatives_.size(); }
 
     // Words of a packed state.
     size_t key_words() const { return key_words_; }
-    // Packs the story an engine holds, given the tag number of each place in its tag table
-    // (NONE for a tag the story does not hold) and the class of its last connection. Its
-    // signals on offer must be in signal index order. Throws std::length_error when a value
-    // cannot be packed.
-    void pack(const StoryEngine &engine, const std::vector<uint32_t> &tag_at_place,
+    // Packs a story state, given the tag number of each place in its tag table (NONE for a tag
+    // the story does not number) and the class of its last connection. Throws
+    // std::length_error when a value cannot be packed.
+    void pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
               uint32_t last_connection, uint64_t *key) const;
-    void unpack(const uint64_t *key, StoryState &state) const;
+    void unpack(const uint64_t *key, NumberedState &state) const;
     // An empty state of the right sizes.
-    StoryState blank_state() const;
+    NumberedState blank_state() const;
+    // The tag number of each place in a tag table.
+    std::vector<uint32_t> tag_numbers(const TagTable &tags) const;
 
     // The numbers of the engine's names; NONE for names the story does not hold.
     uint32_t path_number(int64_t path_id) const;
@@ -172,43 +176,27 @@ private:
     size_t key_words_ = 0;
 };
 
-// The engine's story state put aside, to be put back before the next move from the same state.
-struct EngineSnapshot {
-    int64_t mask = 0;
-    std::vector<int64_t> tag_values; // by place in the engine's tag table
-    PathSet consumed;
-    std::vector<const Signal *> active;
-    int64_t act_index = 0;
-    bool game_over = false;
-    const Signal *queued_hijack = nullptr;
-    uint32_t last_connection = NONE; // connection class
-};
-
-// A StoryEngine that the checker moves from state to state: it loads an unpacked state, makes
-// moves through the engine's own operations, reads the state each move leads to, and puts the
-// state it started from back before the next move. The engine's notes and achievements are
-// emptied before each move, so that after it they hold all that the move collected; the seat
-// gathers them over every move it reads. The engine's signals on offer are kept in signal index
-// order.
+// A StoryEngine that the checker moves from state to state: it loads an unpacked state, lets
+// the engine make moves, reads the state each move leads to, and gathers the notes and
+// achievements that the moves collected. Every state it loads holds the story's tags in number
+// order and no notes or achievements, so that after moves the engine holds what they collected.
 class EngineSeat {
 public:
     explicit EngineSeat(const StoryIndex &index);
 
     StoryEngine &engine() { return engine_; }
     // Puts a state into the engine.
-    void load(const StoryState &state);
-    // Puts the engine's state aside, and back.
-    void keep(EngineSnapshot &snapshot) const;
-    void restore(const EngineSnapshot &snapshot);
-    // Reads the engine after a move into a packed key and gathers what the move collected.
-    // `finished` is the connection that the move finished, or NONE.
+    void load(const NumberedState &state);
+    // The state last loaded, as the engine held it.
+    const StoryState &loaded() const { return loaded_; }
+    // Reads the engine after moves into a packed key and gathers what the moves collected.
+    // `finished` is the connection that the last move finished, or NONE.
     void pack(uint32_t finished, uint64_t *key);
-    // Puts the tag changes of the last connection of the state loaded or put back into the
-    // engine, before a move that may read them (see restore).
-    void settle_last_connection();
-    // Gathers what a move that finished no connection collected, and tells whether it left the
-    // engine in the state put aside: true only when reading the engine would give that state.
-    bool returned_to(const EngineSnapshot &start);
+    // The new story the engine was built with, packed.
+    void pack_beginning(uint64_t *key);
+    // Gathers what moves that finished no connection collected, and tells whether they left
+    // the engine in the state it started from.
+    bool returned_to(const StoryState &start);
     // The notes and achievements that the moves read so far collected, by their numbers.
     const BitWords &collected_notes() const { return collected_notes_; }
     const BitWords &collected_achievements() const { return collected_achievements_; }
@@ -216,21 +204,16 @@ public:
 private:
     void load_tags(const std::vector<int64_t> &tags);
     void load_consumed(const BitWords &consumed);
-    void set_last_connection(uint32_t klass);
-    void forget_rewards();
+    void load_last_connection(uint32_t klass);
     void gather_rewards();
-    void sort_active();
-    // The tag number of each place in the engine's tag table, for places added since.
-    void number_new_places();
 
     const StoryIndex &index_;
     StoryEngine engine_;
-    uint32_t last_connection_ = NONE; // class of the state last loaded or put back
-    uint32_t held_class_ = NONE;      // class whose tag changes the engine's last connection has
-    const TagTable no_changes_;
+    std::vector<ConnectionCopy> representatives_; // by class, this seat's own copies
+    StoryState loaded_;                  // the state last loaded, kept to load the next over it
+    uint32_t loaded_class_ = NONE;       // class of its last connection
+    std::vector<uint32_t> tag_at_place_; // tag number of each place in a loaded tag table
     BitWords collected_notes_, collected_achievements_;
-    std::vector<uint32_t> tag_at_place_; // tag number of each place in the tag table
-    std::vector<uint32_t> place_of_tag_; // place in the tag table of each tag number, or NONE
 };
 
 } // namespace zanto::story
