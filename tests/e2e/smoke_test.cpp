@@ -16,6 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::InstalledGame;
+using ::testing::Not;
 using testing::RunResult;
 namespace fs = std::filesystem;
 
@@ -43,6 +44,17 @@ TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
         EXPECT_NE(result.exit_status, 0) << c.file;
         EXPECT_THAT(result.errors, HasSubstr(game.data_file(c.file).string())) << c.file;
     }
+}
+
+// SDL2_mixer, with the dozen decoders it brings, and speech-dispatcher's client are opened by
+// the game on threads of their own while it starts: the loader must not map them before it.
+TEST(SmokeTest, SoundAndSpeechLibrariesAreNotLoadedBeforeTheGameStarts) {
+    const InstalledGame game;
+    const RunResult loaded = game.run("", "LD_TRACE_LOADED_OBJECTS=1");
+    ASSERT_EQ(loaded.exit_status, 0) << loaded.errors;
+    ASSERT_THAT(loaded.output, HasSubstr("libSDL2-2.0.so.0")); // the loader's list is there
+    for (const char *library : {"libSDL2_mixer", "libspeechd", "libmodplug", "libfluidsynth"})
+        EXPECT_THAT(loaded.output, Not(HasSubstr(library)));
 }
 
 // Lines of the error stream that contain the text.
