@@ -101,7 +101,8 @@ def main():
         probe = build_probe(folder)
         floor = str(build_floor(folder))
         stamp = folder / "first-frame"
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                           XDG_CONFIG_HOME=str(folder / "config"))
         cases = cases_of(floor, True, environment, probe, stamp)
         for index, binary in enumerate(arguments.binaries):
             own = dict(environment, XDG_CACHE_HOME=str(folder / f"cache-{index}"))
