@@ -28,6 +28,7 @@ bool look_up_all(void *library, MixerLibrary &mix) {
            look_up(library, "Mix_ResumeMusic", mix.resume_music) &&
            look_up(library, "Mix_HaltMusic", mix.halt_music) &&
            look_up(library, "Mix_PlayingMusic", mix.playing_music) &&
+           look_up(library, "Mix_VolumeMusic", mix.volume_music) &&
            look_up(library, "Mix_MusicDuration", mix.music_duration) &&
            look_up(library, "Mix_GetMusicPosition", mix.music_position);
 }

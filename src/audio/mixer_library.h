@@ -26,6 +26,7 @@ struct MixerLibrary {
     decltype(&Mix_ResumeMusic) resume_music = nullptr;
     decltype(&Mix_HaltMusic) halt_music = nullptr;
     decltype(&Mix_PlayingMusic) playing_music = nullptr;
+    decltype(&Mix_VolumeMusic) volume_music = nullptr;
     decltype(&Mix_MusicDuration) music_duration = nullptr;
     decltype(&Mix_GetMusicPosition) music_position = nullptr;
 };

@@ -228,10 +228,9 @@ void SdlMixer::release_music() {
 }
 
 void SdlMixer::set_music_volume(double volume) {
-    if (open_) {
-        Mix_VolumeMusic(
+    if (is_open())
+        mix_->volume_music(
             static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
-    }
 }
 
 } // namespace zanto

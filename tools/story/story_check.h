@@ -6,6 +6,8 @@
 #pragma once
 
 #include "engine/content.h"
+#include "story_holds.h"
+#include "story_lint.h"
 #include "story_search.h"
 
 #include <filesystem>
@@ -38,11 +40,14 @@ struct Finding {
     bool declared = false;
     std::string reason; // the author's reason when declared, else what is wrong
     std::optional<std::vector<std::string>> witness; // for "blocked" and "stuck"
+    std::optional<FindingPlace> place;               // where in the story's files, if anywhere
+    Holds held; // for dead ends and what no play-through reaches: the conditions that held it
 };
 
 // A finished (or stopped) check.
 struct CheckResult {
     const Exploration &exploration;
+    SearchLimits limits; // those the search ran under
     std::vector<Finding> findings;
     std::vector<Declaration> unused; // declared findings that did not occur
     Json endings = Json::array();
@@ -50,15 +55,23 @@ struct CheckResult {
 
     // Whether a finding was not declared.
     bool has_undeclared() const;
-    // 0 clean, 3 findings, 4 stopped by the state limit.
+    // 0 clean, 3 findings, 4 stopped by a limit.
     int exit_status() const;
+    // The option whose limit stopped the search, and its value; nothing for a whole search.
+    std::optional<std::pair<std::string, size_t>> stopping_limit() const;
 };
 
-// Collects the findings of an exploration and matches them with the declarations. With the
-// story's media manifest, names that no recording speaks are findings too.
+// What the checker knows of a story besides its exploration.
+struct CheckInput {
+    std::vector<Finding> static_findings; // the lint phase's, first in the report
+    const StoryPlaces *places = nullptr;  // to place the exploration's findings; may be null
+    bool names_checked = false;           // whether a media manifest was there
+};
+
+// Collects the static findings and those of an exploration, and matches them with the
+// declarations.
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
-                  const std::vector<Declaration> &declarations,
-                  const MediaManifest *manifest = nullptr);
+                  const std::vector<Declaration> &declarations, CheckInput input = {});
 
 // The --json report: one object on one line.
 std::string check_json(const CheckResult &result);
@@ -67,5 +80,6 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
 
 inline constexpr int FINDINGS_STATUS = 3;
 inline constexpr int INCOMPLETE_STATUS = 4;
+inline constexpr int OUT_OF_MEMORY_STATUS = 5;
 
 } // namespace zanto::story
