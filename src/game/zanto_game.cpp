@@ -76,8 +76,6 @@ std::filesystem::path font_cache_file() {
 }
 
 GameSetup real_game_setup(const std::filesystem::path &story) {
-    // The sound library loads on its own thread while the window and the story are made.
-    start_loading_mixer_library();
     const DataPlaces places = find_data_places();
     GameSetup setup;
     setup.root = places.root;
@@ -87,6 +85,8 @@ GameSetup real_game_setup(const std::filesystem::path &story) {
     setup.watch_story = !story.empty();
     setup.report = [](const std::string &fault) { std::cerr << "zanto: " << fault << std::endl; };
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
+    // The sound library loads on its own thread while the window and the story are made.
+    setup.start_loading_mixer = start_loading_mixer_library;
     setup.open_speech = [report = setup.report] {
         SpeechDispatcherSettings settings;
         settings.report = report;
@@ -119,14 +119,7 @@ ZantoGame::MediaSystem::~MediaSystem() {
 ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
-    : setup_(std::move(setup)),
-      story_loading_(
-          std::async(std::launch::async,
-                     [root = setup_.root, folder = story_folder_of(setup_),
-                      restored = restored_content_of(setup_)] {
-                         GameData data = load_game_data(folder / "game_data.json", restored);
-                         return LoadedStory{std::move(data), load_story_media(root, folder)};
-                     })),
+    : setup_(std::move(setup)), story_loading_(start_loading()),
       canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
       clock(setup_.ticks, setup_.sleep), restored_content(restored_content_of(setup_)),
       story_folder(story_folder_of(setup_)), data(std::move(loaded_story().data)), engine(data),
@@ -166,6 +159,19 @@ void ZantoGame::open_sound() {
 }
 
 ZantoGame::~ZantoGame() = default;
+
+std::future<ZantoGame::LoadedStory> ZantoGame::start_loading() {
+    auto story =
+        std::async(std::launch::async, [root = setup_.root, folder = story_folder_of(setup_),
+                                        restored = restored_content_of(setup_)] {
+            GameData data = load_game_data(folder / "game_data.json", restored);
+            return LoadedStory{std::move(data), load_story_media(root, folder)};
+        });
+    // Second: while a library loads, the loader holds back every thread being started.
+    if (setup_.start_loading_mixer)
+        setup_.start_loading_mixer();
+    return story;
+}
 
 ZantoGame::LoadedStory &ZantoGame::loaded_story() {
     if (!loaded_story_)

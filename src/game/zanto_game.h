@@ -62,6 +62,9 @@ struct GameSetup {
     bool watch_story = false;
     // Opens the audio output; called once, at the place start-up opens it.
     std::function<std::unique_ptr<Mixer>()> open_mixer;
+    // Starts loading what open_mixer needs on a thread of its own, once the game has started
+    // its own threads; may be empty.
+    std::function<void()> start_loading_mixer;
     // Opens the speech output when the screen reader is built; when empty, the screen reader
     // picks the system's own (speech-dispatcher).
     std::function<std::unique_ptr<SpeechOutput>()> open_speech;
@@ -238,6 +241,8 @@ private:
         StoryMedia media;
     };
 
+    // Starts reading the story, then loading the sound library, each on a thread of its own.
+    std::future<LoadedStory> start_loading();
     // The story read on a thread of its own while the window and the fonts are made: waits
     // for it the first time, then hands out its parts.
     LoadedStory &loaded_story();

@@ -10,20 +10,38 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zanto {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::InstalledGame;
+using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::RunResult;
+using ::testing::StartsWith;
 namespace fs = std::filesystem;
 
+// The names of the files in a folder; none when it is missing.
+std::vector<std::string> file_names(const fs::path &folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto &entry : fs::directory_iterator(folder, missing))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// From an empty cache, as on a first start: the menu is shown over its picture, decoded for it
+// and kept for the next start.
 TEST(SmokeTest, BuildsEverythingAndExitsZero) {
     const InstalledGame game;
+    const fs::path backgrounds = game.prefix() / "cache" / "zanto" / "backgrounds";
+    ASSERT_THAT(file_names(backgrounds), IsEmpty());
     const RunResult result = game.run("--smoke-test");
     EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_THAT(file_names(backgrounds), ElementsAre(StartsWith("Zanto_UI_MainMenu_BG-")));
 }
 
 TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
