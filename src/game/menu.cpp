@@ -103,7 +103,7 @@ public:
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
-        canvas.background("Zanto_UI_MainMenu_BG");
+        canvas.background(MENU_BACKGROUND);
         canvas.text("ZANTO", {512, 155}, canvas.title_font(), CYAN, true);
         canvas.text("SKELDA DESKTOP PORT", {512, 205}, canvas.small(), PALE, true);
         const std::vector<const char *> labels = option_labels(game.save_exists());

@@ -49,6 +49,13 @@ bool restored_content_of(const GameSetup &setup) {
     return setup.restored_content.value_or(restored_content_from_environment());
 }
 
+// The window and its canvas, reading already the menu's picture, which the first frame shows.
+std::unique_ptr<Canvas> open_canvas(const GameSetup &setup) {
+    auto canvas = std::make_unique<Canvas>(setup.root, CanvasSetup{setup.font_cache, setup.report});
+    canvas->prefetch_background(MENU_BACKGROUND);
+    return canvas;
+}
+
 void apply_volumes(GainMixer &mixer, const Settings &settings) {
     const double master = settings.gain(Volume::master);
     for (int channel = 0; channel < Mixer::CHANNEL_COUNT; ++channel) {
@@ -119,8 +126,7 @@ ZantoGame::MediaSystem::~MediaSystem() {
 ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
-    : setup_(std::move(setup)), story_loading_(start_loading()),
-      canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
+    : setup_(std::move(setup)), story_loading_(start_loading()), canvas(open_canvas(setup_)),
       clock(setup_.ticks, setup_.sleep), restored_content(restored_content_of(setup_)),
       story_folder(story_folder_of(setup_)), data(std::move(loaded_story().data)), engine(data),
       media(std::move(loaded_story().media)), root(setup_.root), save_file(setup_.save_file) {
