@@ -110,8 +110,6 @@ GameSetup real_game_setup(const std::filesystem::path &story) {
 ZantoGame::MediaSystem::MediaSystem() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
-    // Audio is started apart so a machine without it still plays the game.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
@@ -152,7 +150,8 @@ ZantoGame::ZantoGame(GameSetup setup)
 }
 
 void ZantoGame::open_sound() {
-    // Controllers are looked for here too: reading SDL's list of them is no cost to the menu.
+    // SDL's audio (started by the mixer) and controllers are started once the menu is shown,
+    // each on its own, so that a machine without them still plays the game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     mixer_ = std::make_unique<GainMixer>(setup_.open_mixer());
     if (!mixer_->is_open() && setup_.report)
