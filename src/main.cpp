@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -163,18 +164,30 @@ std::optional<std::string> story_folder_fault(const std::filesystem::path &story
     return std::nullopt;
 }
 
-int play(const Options &options) {
+// Ends the process once the game is over, leaving the window, the sound device and the memory
+// to the kernel, which takes them back at once: closing the sound device alone waits for its
+// thread's next buffer. What the game still has to say is handed to speech first. Everything
+// the player keeps (save, settings, caches) was written as it changed.
+[[noreturn]] void leave(zanto::ZantoGame &game) {
+    std::experimental::get_underlying(game.screen_reader).reset();
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
+}
+
+void play(const Options &options) {
     if (!options.story.empty())
         if (const auto fault = story_folder_fault(options.story))
             throw std::runtime_error(*fault);
     if (!options.verbose)
         quiet_sound_library();
-    zanto::ZantoGame game(zanto::real_game_setup(options.story));
+    // Never destroyed: leave() ends the process with it.
+    auto &game = *new zanto::ZantoGame(zanto::real_game_setup(options.story));
     if (options.verbose)
         std::cerr << "zanto: presenting through " << game.canvas->presentation_path() << '\n';
     if (!options.smoke_test)
         game.run();
-    return 0;
+    leave(game);
 }
 
 } // namespace
@@ -195,7 +208,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     try {
-        return play(options);
+        play(options);
     } catch (const std::exception &error) {
         std::cerr << "zanto: " << error.what() << '\n';
         return 1;

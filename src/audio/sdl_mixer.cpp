@@ -1,10 +1,10 @@
 #include "audio/sdl_mixer.h"
 
 #include "audio/clip_samples.h"
+#include "audio/mixer_library.h"
 #include "audio/wav_stream.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,21 +18,23 @@ constexpr int STEREO = 2;
 constexpr int LOOP_FOREVER = -1;
 constexpr int PLAY_CHANNEL_ONCE = 0;
 constexpr int PLAY_MUSIC_ONCE = 1;
+constexpr int NO_TIME_LIMIT = -1;
 constexpr double FULL_PANNING = 255.0;
 
 // A clip's samples, decoded by the game and played by SDL2_mixer without a copy. Freeing the
 // chunk also halts any channel still playing it, so it goes before the samples do.
 class SdlClip final : public Clip {
 public:
-    SdlClip(std::string source, std::vector<std::uint8_t> samples)
-        : Clip(std::move(source)), samples_(std::move(samples)),
-          chunk_(Mix_QuickLoad_RAW(samples_.data(), Uint32(samples_.size()))) {}
-    ~SdlClip() override { Mix_FreeChunk(chunk_); }
+    SdlClip(const MixerLibrary &mix, std::string source, std::vector<std::uint8_t> samples)
+        : Clip(std::move(source)), mix_(mix), samples_(std::move(samples)),
+          chunk_(mix.quick_load_raw(samples_.data(), Uint32(samples_.size()))) {}
+    ~SdlClip() override { mix_.free_chunk(chunk_); }
 
     // Null when SDL2_mixer would not take the samples.
     Mix_Chunk *chunk() const { return chunk_; }
 
 private:
+    const MixerLibrary &mix_;           // the library that plays the chunk
     std::vector<std::uint8_t> samples_; // 16-bit stereo at the output's rate
     Mix_Chunk *chunk_;                  // SDL2_mixer's view of the samples
 };
@@ -48,12 +50,12 @@ SdlMixer::SdlMixer() {
 }
 
 SdlMixer::~SdlMixer() {
-    if (!open_) {
+    if (!is_open()) {
         return;
     }
-    Mix_HaltChannel(-1);
+    mix_->halt_channel(-1);
     release_music();
-    Mix_CloseAudio();
+    mix_->close_audio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -62,30 +64,31 @@ double SdlMixer::buffer_latency_ms() {
 }
 
 void SdlMixer::open_output() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const MixerLibrary *mix = mixer_library();
+    if (mix == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
     // No format changes allowed: SDL converts for the device, so the mixer always runs at
     // exactly 44100 Hz, 16-bit, stereo.
-    if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, STEREO, BUFFER_SAMPLES, nullptr, 0) != 0) {
+    if (mix->open_audio_device(FREQUENCY, AUDIO_S16SYS, STEREO, BUFFER_SAMPLES, nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(CHANNEL_COUNT);
-    open_ = true;
+    mix->allocate_channels(CHANNEL_COUNT);
+    mix_ = mix;
 }
 
 bool SdlMixer::usable(int channel) const {
-    return open_ && channel >= 0 && channel < CHANNEL_COUNT;
+    return is_open() && channel >= 0 && channel < CHANNEL_COUNT;
 }
 
 void SdlMixer::apply_volume(int channel) {
     const StereoVolume &volume = volumes_[static_cast<std::size_t>(channel)];
-    Mix_SetPanning(channel, panning_level(volume.left), panning_level(volume.right));
+    mix_->set_panning(channel, panning_level(volume.left), panning_level(volume.right));
 }
 
 DecodedClip SdlMixer::decode(const std::string &path) {
-    if (!open_) {
+    if (!is_open()) {
         return {nullptr, "the audio output is not open"};
     }
     SoundFile file(path);
@@ -98,7 +101,7 @@ DecodedClip SdlMixer::decode(const std::string &path) {
         failed_.remember(file, samples.error);
         return {nullptr, samples.error};
     }
-    auto clip = std::make_shared<SdlClip>(path, std::move(samples.bytes));
+    auto clip = std::make_shared<SdlClip>(*mix_, path, std::move(samples.bytes));
     if (clip->chunk() == nullptr) {
         return {nullptr, path + ": " + Mix_GetError()};
     }
@@ -112,20 +115,21 @@ bool SdlMixer::play(int channel, const ClipHandle &clip, bool loop) {
     }
     // Halting first makes SDL2_mixer drop the old clip's panning now; setting it again before
     // the start means even the first mixed buffer of the new clip is panned.
-    Mix_HaltChannel(channel);
+    mix_->halt_channel(channel);
     apply_volume(channel);
-    return Mix_PlayChannel(channel, sdl_clip->chunk(), loop ? LOOP_FOREVER : PLAY_CHANNEL_ONCE) ==
-           channel;
+    return mix_->play_channel_timed(channel, sdl_clip->chunk(),
+                                    loop ? LOOP_FOREVER : PLAY_CHANNEL_ONCE,
+                                    NO_TIME_LIMIT) == channel;
 }
 
 void SdlMixer::stop(int channel) {
     if (usable(channel)) {
-        Mix_HaltChannel(channel);
+        mix_->halt_channel(channel);
     }
 }
 
 bool SdlMixer::is_playing(int channel) const {
-    return usable(channel) && Mix_Playing(channel);
+    return usable(channel) && mix_->playing(channel);
 }
 
 void SdlMixer::set_volume(int channel, double left, double right) {
@@ -134,13 +138,13 @@ void SdlMixer::set_volume(int channel, double left, double right) {
     }
     volumes_[static_cast<std::size_t>(channel)] = {std::clamp(left, 0.0, 1.0),
                                                    std::clamp(right, 0.0, 1.0)};
-    if (open_) {
+    if (is_open()) {
         apply_volume(channel);
     }
 }
 
 MusicStart SdlMixer::play_music(const std::string &path) {
-    if (!open_) {
+    if (!is_open()) {
         return {false, "the audio output is not open"};
     }
     release_music();
@@ -153,11 +157,11 @@ MusicStart SdlMixer::play_music(const std::string &path) {
         return {false, file->error()};
     }
     // The stream reads the file until the music is freed, and closes it then.
-    music_ = Mix_LoadMUS_RW(open_wav_stream(std::move(file)), 1);
+    music_ = mix_->load_music_rw(open_wav_stream(std::move(file)), 1);
     if (music_ == nullptr) {
         return {false, path + ": " + Mix_GetError()};
     }
-    if (Mix_PlayMusic(music_, PLAY_MUSIC_ONCE) != 0) {
+    if (mix_->play_music(music_, PLAY_MUSIC_ONCE) != 0) {
         MusicStart failure{false, Mix_GetError()};
         release_music();
         return failure;
@@ -167,30 +171,30 @@ MusicStart SdlMixer::play_music(const std::string &path) {
 
 void SdlMixer::pause_music() {
     if (music_playing()) {
-        Mix_PauseMusic();
+        mix_->pause_music();
         music_paused_ = true;
     }
 }
 
 void SdlMixer::resume_music() {
     if (music_paused_) {
-        Mix_ResumeMusic();
+        mix_->resume_music();
         music_paused_ = false;
     }
 }
 
 void SdlMixer::stop_music() {
-    if (open_) {
+    if (is_open()) {
         release_music();
     }
 }
 
 bool SdlMixer::music_playing() const {
-    return open_ && music_ != nullptr && !music_paused_ && Mix_PlayingMusic();
+    return is_open() && music_ != nullptr && !music_paused_ && mix_->playing_music();
 }
 
 bool SdlMixer::music_paused() const {
-    return open_ && music_ != nullptr && music_paused_ && Mix_PlayingMusic();
+    return is_open() && music_ != nullptr && music_paused_ && mix_->playing_music();
 }
 
 namespace {
@@ -203,31 +207,30 @@ std::optional<double> known_seconds(double seconds) {
 } // namespace
 
 std::optional<double> SdlMixer::music_duration() const {
-    if (!open_ || music_ == nullptr)
+    if (!is_open() || music_ == nullptr)
         return std::nullopt;
-    return known_seconds(Mix_MusicDuration(music_));
+    return known_seconds(mix_->music_duration(music_));
 }
 
 std::optional<double> SdlMixer::music_position() const {
-    if (!open_ || music_ == nullptr)
+    if (!is_open() || music_ == nullptr)
         return std::nullopt;
-    return known_seconds(Mix_GetMusicPosition(music_));
+    return known_seconds(mix_->music_position(music_));
 }
 
 void SdlMixer::release_music() {
-    Mix_HaltMusic();
+    mix_->halt_music();
     music_paused_ = false;
     if (music_ != nullptr) {
-        Mix_FreeMusic(music_);
+        mix_->free_music(music_);
         music_ = nullptr;
     }
 }
 
 void SdlMixer::set_music_volume(double volume) {
-    if (open_) {
-        Mix_VolumeMusic(
+    if (is_open())
+        mix_->volume_music(
             static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
-    }
 }
 
 } // namespace zanto

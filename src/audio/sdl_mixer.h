@@ -1,9 +1,9 @@
-// The real sound device, through SDL2_mixer: 44100 Hz stereo, eight channels and one music
-// stream. Sound files are decoded by libsndfile after the checks of SoundFile; SDL2_mixer is
-// handed only samples, or a WAV stream whose header the game writes. A file that failed is not
-// decoded again until it changes. Each channel's left/right volume is kept and re-applied
-// whenever a clip starts, because SDL2_mixer forgets a channel's panning when its clip ends or
-// is replaced.
+// The real sound device, through SDL2_mixer (opened while the game runs, see mixer_library.h):
+// 44100 Hz stereo, eight channels and one music stream. Sound files are decoded by libsndfile after
+// the checks of SoundFile; SDL2_mixer is handed only samples, or a WAV stream whose header the game
+// writes. A file that failed is not decoded again until it changes. Each channel's left/right
+// volume is kept and re-applied whenever a clip starts, because SDL2_mixer forgets a channel's
+// panning when its clip ends or is replaced.
 #pragma once
 
 #include "audio/failed_sounds.h"
@@ -15,6 +15,8 @@ struct _Mix_Music;
 
 namespace zanto {
 
+struct MixerLibrary;
+
 class SdlMixer final : public Mixer {
 public:
     static constexpr int FREQUENCY = 44100;
@@ -22,8 +24,9 @@ public:
     // later, yet large enough not to stutter on a busy machine.
     static constexpr int BUFFER_SAMPLES = 512;
 
-    // Opens the default audio output (SDL's audio subsystem is started here if needed).
-    // When it cannot be opened the mixer stays closed and silent; nothing is reported.
+    // Opens the default audio output (SDL's audio subsystem is started here if needed), once
+    // SDL2_mixer is loaded. When either cannot be opened the mixer stays closed and silent;
+    // nothing is reported.
     SdlMixer();
     // Stops every sound and closes the output. Destroy the mixer before SDL_Quit.
     ~SdlMixer() override;
@@ -34,7 +37,7 @@ public:
     // between starting a clip and hearing it.
     static double buffer_latency_ms();
 
-    bool is_open() const override { return open_; }
+    bool is_open() const override { return mix_ != nullptr; }
 
     DecodedClip decode(const std::string &path) override;
     bool play(int channel, const ClipHandle &clip, bool loop) override;
@@ -63,7 +66,7 @@ private:
     void open_output();
     void release_music();
 
-    bool open_ = false;                               // the output is open
+    const MixerLibrary *mix_ = nullptr;               // SDL2_mixer, set once the output is open
     std::array<StereoVolume, CHANNEL_COUNT> volumes_; // what each channel was last set to
     _Mix_Music *music_ = nullptr;                     // the loaded music stream, if any
     bool music_paused_ = false;                       // pause_music held the stream

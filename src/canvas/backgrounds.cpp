@@ -169,8 +169,26 @@ bool Backgrounds::load_next() {
     return false;
 }
 
+void Backgrounds::prefetch(std::string_view name) {
+    const auto found = pictures_.find(name);
+    if (found == pictures_.end() || found->second.state != State::waiting ||
+        found->second.fetched.valid()) {
+        return;
+    }
+    // The thread has copies of its own of all it reads, so these backgrounds may move meanwhile.
+    found->second.fetched = std::async(
+        std::launch::async, [cache = cache_, file = found->second.file, format = format_,
+                             size = canvas_size_] { return cache.load(file, format, size); });
+}
+
 void Backgrounds::bring_in(Picture &picture) {
-    picture.image = cache_.load(picture.file, format_, canvas_size_);
+    if (picture.fetched.valid()) {
+        picture.image = picture.fetched.get();
+    }
+    // A copy read ahead may have been missing then, and kept since.
+    if (!picture.image) {
+        picture.image = cache_.load(picture.file, format_, canvas_size_);
+    }
     if (picture.image) {
         picture.state = State::on_disk;
         return;

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <span>
@@ -51,6 +52,9 @@ public:
     // Makes ready one picture that no screen has shown yet, decoding it when the cache has no
     // copy; false when none is left.
     bool load_next();
+    // Starts reading the named picture's copy from the cache on a thread of its own, for the
+    // screen that shows it first; get() waits for it. Nothing for a picture made ready already.
+    void prefetch(std::string_view name);
 
 private:
     // waiting: not looked at yet; on_disk: a fitted copy is in the cache, and in memory while
@@ -59,7 +63,8 @@ private:
     struct Picture {
         std::filesystem::path file;
         State state = State::waiting;
-        SurfacePtr image; // canvas-sized, in the canvas's format, while held
+        SurfacePtr image;                // canvas-sized, in the canvas's format, while held
+        std::future<SurfacePtr> fetched; // the cache's copy being read, while prefetched
     };
 
     // Gives the picture its image: the cached copy when there is one, else the decoded file.

@@ -29,8 +29,9 @@ inline constexpr int WIDTH = 1024;
 inline constexpr int HEIGHT = 576;
 inline constexpr const char *WINDOW_CAPTION = "ZANTO \u2014 Skelda Port";
 
-inline constexpr std::array<const char *, 4> BACKGROUND_NAMES{
-    "Zanto_UI_MainMenu_BG", "Zanto_UI_BG_blue", "Zanto_UI_BG_log", "Zanto_UI_BG_red"};
+inline constexpr const char *MENU_BACKGROUND = "Zanto_UI_MainMenu_BG";
+inline constexpr std::array<const char *, 4> BACKGROUND_NAMES{MENU_BACKGROUND, "Zanto_UI_BG_blue",
+                                                              "Zanto_UI_BG_log", "Zanto_UI_BG_red"};
 inline constexpr const char *DEFAULT_BACKGROUND = "Zanto_UI_BG_blue";
 
 // Where the canvas lands in a window of some size.
@@ -79,6 +80,9 @@ public:
 
     // Covers the canvas with the named background, or with DARK when it is missing or refused.
     void background(std::string_view name = DEFAULT_BACKGROUND);
+    // Starts reading the named background's kept copy on a thread of its own, for the first
+    // screen that shows it.
+    void prefetch_background(std::string_view name) { backgrounds_.prefetch(name); }
     // Decodes one background that no screen has shown yet; false when none is left.
     bool load_next_background() { return backgrounds_.load_next(); }
     // Draws one line with its top-left corner at pos, or centred on pos.

@@ -53,12 +53,6 @@ bool unfinished_story_saved(const ZantoGame &game) {
     return read.record && !read.record->game_over;
 }
 
-// The menu opens on CONTINUE while a story saved midway waits, else on NEW GAME.
-void select_first_option(ZantoGame &game) {
-    game.refresh_save_presence();
-    game.menu_index = unfinished_story_saved(game) ? 1 : 0;
-}
-
 void run_menu_option(ZantoGame &game, const std::string &label) {
     if (label == NEW_GAME.label && unfinished_story_saved(game))
         game.go_to(ScreenState::new_game_confirm);
@@ -109,7 +103,7 @@ public:
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
-        canvas.background("Zanto_UI_MainMenu_BG");
+        canvas.background(MENU_BACKGROUND);
         canvas.text("ZANTO", {512, 155}, canvas.title_font(), CYAN, true);
         canvas.text("SKELDA DESKTOP PORT", {512, 205}, canvas.small(), PALE, true);
         const std::vector<const char *> labels = option_labels(game.save_exists());
@@ -123,7 +117,7 @@ public:
         canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
                         " select  \u2022  " + keys.confirm_hint("Enter") + " confirm  \u2022  " +
                         keys.hint({Action::access_audio}, "F2") + " access audio " +
-                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  " +
+                        (game.settings.accessibility_audio ? "ON" : "OFF") + "  \u2022  " +
                         keys.hint({Action::fullscreen}, "F11") + " fullscreen",
                     {512, 535}, canvas.tiny(), PALE, true);
     }
@@ -143,8 +137,12 @@ std::unique_ptr<Screen> make_menu_screen() {
     return std::make_unique<MenuScreen>();
 }
 
-void open_main_menu(ZantoGame &game) {
-    select_first_option(game);
+void select_first_option(ZantoGame &game) {
+    game.refresh_save_presence();
+    game.menu_index = unfinished_story_saved(game) ? 1 : 0;
+}
+
+void say_main_menu(ZantoGame &game) {
     game.say({"mainmenu", selection_clip(game)});
 }
 

@@ -10,8 +10,11 @@ namespace zanto {
 
 std::unique_ptr<Screen> make_menu_screen();
 
-// The menu as the game opens: the first option selected and both said.
-void open_main_menu(ZantoGame &game);
+// Selects the option the menu opens on: CONTINUE while a story saved midway waits, else NEW
+// GAME.
+void select_first_option(ZantoGame &game);
+// Says the menu as the game opens: "main menu", then the option selected.
+void say_main_menu(ZantoGame &game);
 // The main menu's options, with the game's menu_index brought into range.
 std::vector<const char *> menu_options(ZantoGame &game);
 // NEW GAME: a fresh story, saved at once, in the field.

@@ -1,5 +1,6 @@
 #include "game/zanto_game.h"
 
+#include "audio/mixer_library.h"
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
 #include "files/save_file.h"
@@ -40,6 +41,21 @@ std::optional<Volume> channel_volume(int channel) {
     }
 }
 
+std::filesystem::path story_folder_of(const GameSetup &setup) {
+    return setup.story.empty() ? setup.root / "data" : setup.story;
+}
+
+bool restored_content_of(const GameSetup &setup) {
+    return setup.restored_content.value_or(restored_content_from_environment());
+}
+
+// The window and its canvas, reading already the menu's picture, which the first frame shows.
+std::unique_ptr<Canvas> open_canvas(const GameSetup &setup) {
+    auto canvas = std::make_unique<Canvas>(setup.root, CanvasSetup{setup.font_cache, setup.report});
+    canvas->prefetch_background(MENU_BACKGROUND);
+    return canvas;
+}
+
 void apply_volumes(GainMixer &mixer, const Settings &settings) {
     const double master = settings.gain(Volume::master);
     for (int channel = 0; channel < Mixer::CHANNEL_COUNT; ++channel) {
@@ -76,6 +92,8 @@ GameSetup real_game_setup(const std::filesystem::path &story) {
     setup.watch_story = !story.empty();
     setup.report = [](const std::string &fault) { std::cerr << "zanto: " << fault << std::endl; };
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
+    // The sound library loads on its own thread while the window and the story are made.
+    setup.start_loading_mixer = start_loading_mixer_library;
     setup.open_speech = [report = setup.report] {
         SpeechDispatcherSettings settings;
         settings.report = report;
@@ -92,9 +110,6 @@ GameSetup real_game_setup(const std::filesystem::path &story) {
 ZantoGame::MediaSystem::MediaSystem() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
-    // Audio and controllers are started apart so a machine without them still plays the game.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
@@ -109,14 +124,36 @@ ZantoGame::MediaSystem::~MediaSystem() {
 ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
-    : setup_(std::move(setup)), mixer_(std::make_unique<GainMixer>(setup_.open_mixer())),
-      canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
-      clock(setup_.ticks, setup_.sleep),
-      restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
-      story_folder(setup_.story.empty() ? setup_.root / "data" : setup_.story),
-      data(load_game_data(story_folder / "game_data.json", restored_content)), engine(data),
-      media(load_story_media(setup_.root, story_folder)), root(setup_.root),
-      save_file(setup_.save_file) {
+    : setup_(std::move(setup)), story_loading_(start_loading()), canvas(open_canvas(setup_)),
+      clock(setup_.ticks, setup_.sleep), restored_content(restored_content_of(setup_)),
+      story_folder(story_folder_of(setup_)), data(std::move(loaded_story().data)), engine(data),
+      media(std::move(loaded_story().media)), root(setup_.root), save_file(setup_.save_file) {
+    loaded_story_.reset();
+    const std::vector<std::string> setting_faults = read_settings();
+    apply_look();
+    for (size_t each = 0; each < SCREEN_COUNT; ++each)
+        screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
+    save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
+    index_unvoiced_texts();
+    if (setup_.watch_story)
+        story_look_ = look_at_story(story_folder);
+    // The menu is shown while the sound output opens, which waits for SDL2_mixer to load.
+    select_first_option(*this);
+    draw();
+    open_sound();
+    apply_settings(Announce::no);
+    for (const std::string &fault : setting_faults) {
+        report(fault);
+        status_message(fault);
+    }
+    say_main_menu(*this);
+}
+
+void ZantoGame::open_sound() {
+    // SDL's audio (started by the mixer) and controllers are started once the menu is shown,
+    // each on its own, so that a machine without them still plays the game.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    mixer_ = std::make_unique<GainMixer>(setup_.open_mixer());
     if (!mixer_->is_open() && setup_.report)
         setup_.report("No audio output could be opened; the game plays without sound");
     const auto resolver = [this](const std::string &reference) { return audio_path(reference); };
@@ -124,27 +161,37 @@ ZantoGame::ZantoGame(GameSetup setup)
     access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks, setup_.report);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
-    load_settings();
-    for (size_t each = 0; each < SCREEN_COUNT; ++each)
-        screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
-    save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
-    refresh_save_presence();
-    index_unvoiced_texts();
-    if (setup_.watch_story)
-        story_look_ = look_at_story(story_folder);
-    open_main_menu(*this);
 }
 
 ZantoGame::~ZantoGame() = default;
+
+std::future<ZantoGame::LoadedStory> ZantoGame::start_loading() {
+    auto story =
+        std::async(std::launch::async, [root = setup_.root, folder = story_folder_of(setup_),
+                                        restored = restored_content_of(setup_)] {
+            GameData data = load_game_data(folder / "game_data.json", restored);
+            return LoadedStory{std::move(data), load_story_media(root, folder)};
+        });
+    // Second: while a library loads, the loader holds back every thread being started.
+    if (setup_.start_loading_mixer)
+        setup_.start_loading_mixer();
+    return story;
+}
+
+ZantoGame::LoadedStory &ZantoGame::loaded_story() {
+    if (!loaded_story_)
+        loaded_story_.emplace(story_loading_.get());
+    return *loaded_story_;
+}
 
 std::optional<std::string> ZantoGame::audio_path(const std::string &reference) const {
     const auto path = media.resolve(reference);
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
-void ZantoGame::load_settings() {
+std::vector<std::string> ZantoGame::read_settings() {
     if (setup_.settings_file.empty())
-        return;
+        return {};
     SettingsRead read = read_settings_file(setup_.settings_file);
     settings = std::move(read.settings);
     std::vector<std::string> faults;
@@ -152,11 +199,7 @@ void ZantoGame::load_settings() {
         key_bindings_ = KeyBindings::from_json(settings.keys, faults);
     if (read.message)
         faults.insert(faults.begin(), *read.message);
-    apply_settings(Announce::no);
-    for (const std::string &fault : faults) {
-        report(fault);
-        status_message(fault);
-    }
+    return faults;
 }
 
 void ZantoGame::set_key_bindings(KeyBindings bindings) {
@@ -167,12 +210,16 @@ void ZantoGame::set_key_bindings(KeyBindings bindings) {
 
 void ZantoGame::apply_settings(Announce announce) {
     apply_volumes(*mixer_, settings);
-    canvas->set_high_contrast(settings.high_contrast);
-    canvas->set_large_text(settings.large_text);
-    canvas->set_fullscreen(settings.fullscreen);
+    apply_look();
     controllers_.set_enabled(settings.controller);
     if (access->enabled() != settings.accessibility_audio)
         access->set_enabled(settings.accessibility_audio, announce == Announce::yes);
+}
+
+void ZantoGame::apply_look() {
+    canvas->set_high_contrast(settings.high_contrast);
+    canvas->set_large_text(settings.large_text);
+    canvas->set_fullscreen(settings.fullscreen);
 }
 
 void ZantoGame::settings_changed() {

@@ -30,6 +30,7 @@
 #include <experimental/propagate_const>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ struct GameSetup {
     bool watch_story = false;
     // Opens the audio output; called once, at the place start-up opens it.
     std::function<std::unique_ptr<Mixer>()> open_mixer;
+    // Starts loading what open_mixer needs on a thread of its own, once the game has started
+    // its own threads; may be empty.
+    std::function<void()> start_loading_mixer;
     // Opens the speech output when the screen reader is built; when empty, the screen reader
     // picks the system's own (speech-dispatcher).
     std::function<std::unique_ptr<SpeechOutput>()> open_speech;
@@ -231,6 +235,18 @@ private:
         MediaSystem &operator=(const MediaSystem &) = delete;
     };
 
+    // The story and its sounds' places, read from their files.
+    struct LoadedStory {
+        GameData data;
+        StoryMedia media;
+    };
+
+    // Starts reading the story, then loading the sound library, each on a thread of its own.
+    std::future<LoadedStory> start_loading();
+    // The story read on a thread of its own while the window and the fonts are made: waits
+    // for it the first time, then hands out its parts.
+    LoadedStory &loaded_story();
+
     // A screen change waiting to be made.
     struct ScreenChange {
         enum class Kind { replace, open_over, close_over } kind;
@@ -241,10 +257,15 @@ private:
     void handle_controller_event(const SDL_Event &event);
     void toggle_accessibility_audio();
     void toggle_fullscreen();
-    // Reads the settings file, telling what could not be used in it.
-    void load_settings();
+    // Opens what the game is heard through: the sound output, the access audio and the
+    // screen reader; and starts the game controllers.
+    void open_sound();
+    // Reads the settings file and the key bindings in it; what could not be used in it.
+    std::vector<std::string> read_settings();
     // Brings the volumes, the screen and the switches in line with the settings.
     void apply_settings(Announce announce);
+    // Brings the screen alone in line with the settings: contrast, text size, full screen.
+    void apply_look();
     std::vector<GuideNode> guide_nodes();
     Screen &current_screen() { return *screen_objects_[static_cast<size_t>(state())]; }
     void make_screen_change(const ScreenChange &change);
@@ -274,6 +295,8 @@ private:
     std::unordered_map<std::string, std::string> unvoiced_texts_; // clip key to its words
     KeyBindings key_bindings_ = KeyBindings::defaults(); // which keys stand for which action
     Controllers controllers_;                            // the game controllers plugged in
+    std::future<LoadedStory> story_loading_;  // the story being read while the window opens
+    std::optional<LoadedStory> loaded_story_; // the story read, until the game takes it
 
     template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 

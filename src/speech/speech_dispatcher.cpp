@@ -1,5 +1,7 @@
 #include "speech/speech_dispatcher.h"
 
+#include "files/shared_library.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -40,6 +42,31 @@ struct Utterance {
     bool cancel_first = false;
 };
 
+// speech-dispatcher's client library, opened by the worker when it first connects rather than
+// by the loader before the game starts.
+struct SpeechLibrary {
+    decltype(&spd_open2) open = nullptr;
+    decltype(&spd_say) say = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_close) close = nullptr;
+};
+
+const SpeechLibrary *load_speech_library() {
+    static SpeechLibrary speech; // written once, before any worker can see it
+    void *library = open_shared_library("libspeechd.so.2");
+    const bool found = library != nullptr && look_up(library, "spd_open2", speech.open) &&
+                       look_up(library, "spd_say", speech.say) &&
+                       look_up(library, "spd_cancel", speech.cancel) &&
+                       look_up(library, "spd_close", speech.close);
+    return found ? &speech : nullptr;
+}
+
+// The library, loaded by the first worker that asks; null when it cannot be.
+const SpeechLibrary *speech_library() {
+    static const SpeechLibrary *const loaded = load_speech_library();
+    return loaded;
+}
+
 // libspeechd writes to its socket with plain write(): once the daemon has gone, a write would
 // raise SIGPIPE and end the whole game. On the worker the signal is blocked, so the write just
 // fails.
@@ -50,7 +77,7 @@ void block_broken_pipe_signal() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-SPDConnection *open_connection(std::string socket_path) {
+SPDConnection *open_connection(const SpeechLibrary &speech, std::string socket_path) {
 #ifdef ZANTO_LEAK_CHECKED
     // libspeechd leaks strings of its own whenever a connection attempt fails, as it does on
     // every machine without a daemon: the leak checker is not to blame the game for them.
@@ -60,14 +87,14 @@ SPDConnection *open_connection(std::string socket_path) {
     SPDConnection *connection = nullptr;
     if (socket_path.empty()) {
         const int autospawn = 1;
-        connection = spd_open2(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, nullptr,
-                               autospawn, &error);
+        connection = speech.open(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, nullptr,
+                                 autospawn, &error);
     } else {
         SPDConnectionAddress address{};
         address.method = SPD_METHOD_UNIX_SOCKET;
         address.unix_socket_name = socket_path.data();
-        connection =
-            spd_open2(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, &address, 0, &error);
+        connection = speech.open(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, &address,
+                                 0, &error);
     }
     std::free(error);
     return connection;
@@ -82,11 +109,11 @@ bool still_connected(const SPDConnection *connection) {
     return (socket.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
-bool deliver(SPDConnection *connection, const Utterance &utterance) {
-    if (utterance.cancel_first && spd_cancel(connection) != 0) {
+bool deliver(const SpeechLibrary &speech, SPDConnection *connection, const Utterance &utterance) {
+    if (utterance.cancel_first && speech.cancel(connection) != 0) {
         return false;
     }
-    return spd_say(connection, SPD_TEXT, utterance.text.c_str()) >= 0;
+    return speech.say(connection, SPD_TEXT, utterance.text.c_str()) >= 0;
 }
 
 } // namespace
@@ -200,26 +227,28 @@ struct SpeechDispatcherOutput::Mailbox {
         }
     }
 
-    void serve(SPDConnection *connection) {
+    void serve(const SpeechLibrary &speech, SPDConnection *connection) {
         while (const std::optional<Utterance> utterance = next()) {
-            if (!deliver(connection, *utterance) && !still_connected(connection)) {
+            if (!deliver(speech, connection, *utterance) && !still_connected(connection)) {
                 lose_connection();
                 return;
             }
         }
         // Quitting: what this game still has queued or is saying stops with it.
-        spd_cancel(connection);
+        speech.cancel(connection);
     }
 
     static void run(std::shared_ptr<Mailbox> mailbox, std::string socket_path) {
         block_broken_pipe_signal();
-        SPDConnection *connection = open_connection(std::move(socket_path));
+        const SpeechLibrary *speech = speech_library();
+        SPDConnection *connection =
+            speech != nullptr ? open_connection(*speech, std::move(socket_path)) : nullptr;
         if (mailbox->adopt(connection)) {
-            mailbox->serve(connection);
+            mailbox->serve(*speech, connection);
             mailbox->withdraw_socket();
         }
         if (connection != nullptr) {
-            spd_close(connection);
+            speech->close(connection);
         }
         mailbox->finish();
     }

@@ -1,8 +1,9 @@
 // Speech through speech-dispatcher, the service that Linux screen readers speak through. The
-// connection is made once, on the output's own worker thread, while the game goes on starting:
-// texts spoken before the daemon has greeted wait for it, and when it cannot be reached the
-// output falls silent for good. A daemon can keep a client waiting for its reply, so every
-// exchange with it runs on that worker and neither speaking nor quitting waits for the daemon.
+// client library is loaded and the connection made once, on the output's own worker thread,
+// while the game goes on starting: texts spoken before the daemon has greeted wait for it, and
+// when it cannot be reached the output falls silent for good. A daemon can keep a client waiting
+// for its reply, so every exchange with it runs on that worker and neither speaking nor quitting
+// waits for the daemon.
 #pragma once
 
 #include "speech/speech_output.h"

@@ -115,6 +115,28 @@ TEST_F(FittedBackgrounds, LaterStartsShowTheKeptCopyWithoutDecoding) {
     EXPECT_THAT(faults_, IsEmpty());
 }
 
+// A picture read ahead on its own thread is the one shown; one whose copy was missing then is
+// decoded when shown, and one whose copy was kept since is read again.
+TEST_F(FittedBackgrounds, PicturesReadAheadAreShownAsTheyWouldBeOtherwise) {
+    paint(MENU, RED);
+    paint(BLUE, GREEN);
+    Backgrounds first = start();
+    first.prefetch(MENU);
+    EXPECT_EQ(shown(first, MENU), std::pair(rgb(RED), FITTED)) << "no copy yet: decoded";
+    first.prefetch(BLUE);
+    while (first.load_next()) {
+    }
+    forge_copy(BLUE, PALE);
+    EXPECT_EQ(shown(first, BLUE), std::pair(rgb(PALE), FITTED)) << "kept after the read ahead";
+
+    forge_copy(MENU, CYAN);
+    Backgrounds next = start();
+    next.prefetch(MENU);
+    Backgrounds moved = std::move(next);
+    EXPECT_EQ(shown(moved, MENU), std::pair(rgb(CYAN), FITTED)) << "the kept copy";
+    EXPECT_THAT(faults_, IsEmpty());
+}
+
 struct SourceChange {
     const char *name;
     std::function<void(FittedBackgrounds &, const std::filesystem::path &)> change;

@@ -10,19 +10,38 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zanto {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::InstalledGame;
+using ::testing::IsEmpty;
+using ::testing::Not;
 using testing::RunResult;
+using ::testing::StartsWith;
 namespace fs = std::filesystem;
 
+// The names of the files in a folder; none when it is missing.
+std::vector<std::string> file_names(const fs::path &folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto &entry : fs::directory_iterator(folder, missing))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// From an empty cache, as on a first start: the menu is shown over its picture, decoded for it
+// and kept for the next start.
 TEST(SmokeTest, BuildsEverythingAndExitsZero) {
     const InstalledGame game;
+    const fs::path backgrounds = game.prefix() / "cache" / "zanto" / "backgrounds";
+    ASSERT_THAT(file_names(backgrounds), IsEmpty());
     const RunResult result = game.run("--smoke-test");
     EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_THAT(file_names(backgrounds), ElementsAre(StartsWith("Zanto_UI_MainMenu_BG-")));
 }
 
 TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
@@ -43,6 +62,17 @@ TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
         EXPECT_NE(result.exit_status, 0) << c.file;
         EXPECT_THAT(result.errors, HasSubstr(game.data_file(c.file).string())) << c.file;
     }
+}
+
+// SDL2_mixer, with the dozen decoders it brings, and speech-dispatcher's client are opened by
+// the game on threads of their own while it starts: the loader must not map them before it.
+TEST(SmokeTest, SoundAndSpeechLibrariesAreNotLoadedBeforeTheGameStarts) {
+    const InstalledGame game;
+    const RunResult loaded = game.run("", "LD_TRACE_LOADED_OBJECTS=1");
+    ASSERT_EQ(loaded.exit_status, 0) << loaded.errors;
+    ASSERT_THAT(loaded.output, HasSubstr("libSDL2-2.0.so.0")); // the loader's list is there
+    for (const char *library : {"libSDL2_mixer", "libspeechd", "libmodplug", "libfluidsynth"})
+        EXPECT_THAT(loaded.output, Not(HasSubstr(library)));
 }
 
 // Lines of the error stream that contain the text.

@@ -9,8 +9,10 @@
 namespace zanto {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using testing::GameFixture;
+using ::testing::HasSubstr;
 
 TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
     GameFixture fixture;
@@ -26,6 +28,47 @@ TEST(StartUp, OpensOnTheMenuNamingItAndItsFirstOption) {
     fixture.mixer().finish(AccessAudio::VOICE_CHANNEL);
     fixture.frame();
     EXPECT_THAT(fixture.voice(), ElementsAre("mainmenu", "newgame"));
+}
+
+// The window opened last: SDL numbers its windows in the order it opens them.
+SDL_Window *newest_window() {
+    for (Uint32 id = 1u << 16; id > 0; --id)
+        if (SDL_Window *window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+
+std::vector<Uint32> pixels_of(SDL_Surface *surface) {
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto *row = static_cast<const Uint32 *>(surface->pixels) + y * surface->pitch / 4;
+        pixels.insert(pixels.end(), row, row + surface->w);
+    }
+    return pixels;
+}
+
+// The player sees the menu over its picture while the sound library is still loading: the
+// first frame reaches the window before the sound output is opened, and the menu's voice is
+// asked for as soon as it is.
+TEST(StartUp, ShowsTheMenuBeforeOpeningTheSoundOutput) {
+    std::vector<Uint32> shown_at_open;
+    testing::FixtureOptions options;
+    options.shipped_story = true;
+    options.on_open_mixer = [&shown_at_open] {
+        shown_at_open = pixels_of(SDL_GetWindowSurface(newest_window()));
+    };
+    GameFixture fixture(options);
+    ZantoGame &game = fixture.game();
+    EXPECT_THAT(fixture.voice(), ElementsAre(HasSubstr("mainmenu")));
+
+    game.screen(ScreenState::menu).draw(game, *game.canvas);
+    EXPECT_THAT(game.canvas->texts(), Contains("ZANTO"));
+    ASSERT_EQ(shown_at_open.size(), size_t{WIDTH} * HEIGHT);
+    EXPECT_TRUE(shown_at_open == pixels_of(game.canvas->surface())) << "the whole menu was shown";
+    const SDL_Surface *picture = game.canvas->image("Zanto_UI_MainMenu_BG");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(shown_at_open[0], static_cast<const Uint32 *>(picture->pixels)[0])
+        << "over the menu's picture";
 }
 
 TEST(StartUp, WithoutAudioOutputEverythingStaysSilent) {

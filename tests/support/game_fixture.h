@@ -28,6 +28,8 @@ struct FixtureOptions {
     // it, when not empty; watched for changes when watch_story is set.
     std::string story_folder = "";
     bool watch_story = false;
+    // Called as the game opens its sound output, before the mixer is made, when given.
+    std::function<void()> on_open_mixer = nullptr;
 };
 
 class GameFixture {
@@ -51,7 +53,10 @@ public:
         if (!options.story_folder.empty())
             setup.story = dir_.path() / options.story_folder;
         setup.watch_story = options.watch_story;
-        setup.open_mixer = [this, audio_open, sdl_mixer]() -> std::unique_ptr<Mixer> {
+        setup.open_mixer = [this, audio_open, sdl_mixer,
+                            on_open = options.on_open_mixer]() -> std::unique_ptr<Mixer> {
+            if (on_open)
+                on_open();
             if (sdl_mixer)
                 return std::make_unique<SdlMixer>();
             auto mixer = std::make_unique<RecordingMixer>(audio_open);
