@@ -8,6 +8,19 @@
 
 #include <dlfcn.h>
 
+// Built with AddressSanitizer (gcc says so one way, clang another): its leak check is asked for
+// by hand before the quick exit, which would skip it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZANTO_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZANTO_LEAK_CHECKED
+#endif
+#endif
+#ifdef ZANTO_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -172,6 +185,9 @@ std::optional<std::string> story_folder_fault(const std::filesystem::path &story
     std::experimental::get_underlying(game.screen_reader).reset();
     std::cout.flush();
     std::cerr.flush();
+#ifdef ZANTO_LEAK_CHECKED
+    __lsan_do_leak_check(); // memory lost before the end is reported, as at a normal exit
+#endif
     std::_Exit(0);
 }
 
