@@ -38,6 +38,23 @@ TEST_P(Compare, EvaluatesOneRuleAgainstTheTags) {
     EXPECT_EQ(engine.compare(rule_data.signals[0].comparisons), GetParam().passes);
 }
 
+TEST_P(Compare, ReadsTheSameForTheStorysOwnSignalsWhereverTheTableHoldsTheTags) {
+    // The story's own rules are read by tag number, through the place of each tag in the
+    // story's table: a table holding the tags in another order, behind one more, reads the same.
+    const GameData data = story_from_json(std::string(R"({"signals": [{"path_id": 1,
+        "comparisons": [)") + GetParam().rule +
+                                          R"(]}], "initial_tags":
+        {"three": 3, "five": 5, "big": 9223372036854775807}})");
+    StoryEngine engine(data);
+    EXPECT_EQ(engine.is_signal_available(data.signals[0]), GetParam().passes);
+    TagTable reordered;
+    for (const auto &[name, value] :
+         std::vector<TagTable::Entry>{{"extra", 1}, {"big", INT64_MAX}, {"five", 5}, {"three", 3}})
+        reordered.set(name, value);
+    edit_state(engine)->tags = reordered;
+    EXPECT_EQ(engine.is_signal_available(data.signals[0]), GetParam().passes) << "reordered";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Compare,
     ::testing::Values(

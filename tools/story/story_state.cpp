@@ -41,7 +41,7 @@ BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
     for (uint64_t bits = settable; bits != 0;) {
         const auto shift = static_cast<unsigned>(std::countr_zero(bits));
         const auto width = static_cast<unsigned>(std::countr_one(bits >> shift));
-        runs_.push_back(Run{shift, width});
+        runs_.push_back(Run{shift, count_, ones(width)});
         count_ += width;
         bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
     }
@@ -49,20 +49,15 @@ BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
 
 uint64_t BitRuns::squeeze(uint64_t word) const {
     uint64_t squeezed = 0;
-    unsigned at = 0;
-    for (const Run &run : runs_) {
-        squeezed |= ((word >> run.shift) & ones(run.width)) << at;
-        at += run.width;
-    }
+    for (const Run &run : runs_)
+        squeezed |= ((word >> run.shift) & run.ones) << run.at;
     return squeezed;
 }
 
 uint64_t BitRuns::spread(uint64_t squeezed) const {
     uint64_t word = 0;
-    for (const Run &run : runs_) {
-        word |= (squeezed & ones(run.width)) << run.shift;
-        squeezed = run.width == 64 ? 0 : squeezed >> run.width;
-    }
+    for (const Run &run : runs_)
+        word |= ((squeezed >> run.at) & run.ones) << run.shift;
     return word;
 }
 
@@ -93,11 +88,12 @@ StoryIndex::StoryIndex(const GameData &data) : data_(data) {
             settable |= connection.mask;
     }
     mask_bits_ = BitRuns(static_cast<uint64_t>(settable));
-    if (!path_ids_.empty() && path_ids_.front() >= 0 && path_ids_.back() < 64) {
-        uint64_t paths = 0;
+    if (!path_ids_.empty() && path_ids_.front() >= 0 && path_ids_.back() < PathSet::BIT_IDS) {
+        std::vector<uint64_t> id_words(static_cast<size_t>(path_ids_.back()) / 64 + 1, 0);
         for (const int64_t path_id : path_ids_)
-            paths |= uint64_t{1} << path_id;
-        path_bits_ = BitRuns(paths);
+            id_words[static_cast<size_t>(path_id) / 64] |= uint64_t{1} << (path_id % 64);
+        for (const uint64_t word : id_words)
+            path_words_.emplace_back(word);
     }
     lay_out_key();
 }
@@ -213,6 +209,7 @@ void StoryIndex::lay_out_key() {
         return width == 0 ? KeyField{} : laid;
     };
     mask_field_ = field(mask_bits_.count());
+    consumed_start_ = at;
     for (size_t done = 0; done < path_count(); done += 64)
         consumed_fields_.push_back(
             field(static_cast<unsigned>(std::min<size_t>(64, path_count() - done))));
@@ -305,9 +302,22 @@ void StoryIndex::throw_past_width(uint32_t tag) const {
     throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
 }
 
+StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
+    return KeyField{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width,
+                    ~ones(width)};
+}
+
 void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
-    if (const std::optional<uint64_t> word = path_numbers_of(consumed)) {
-        put(key, consumed_fields_[0], *word);
+    if (paths_as_bits()) {
+        // The squeezed words of ids lie one after another where the consumed fields begin.
+        const std::vector<uint64_t> &id_words = consumed.bits();
+        size_t at = consumed_start_;
+        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word) {
+            const BitRuns &runs = path_words_[word];
+            if (runs.count() != 0)
+                put(key, field_at(at, runs.count()), runs.squeeze(id_words[word]));
+            at += runs.count();
+        }
         return;
     }
     // The engine lists its paths by ascending id, which is path number order: each word of bits
@@ -325,6 +335,17 @@ void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
     }
     if (!consumed_fields_.empty())
         put(key, consumed_fields_[word], bits);
+}
+
+void StoryIndex::path_ids_of(const BitWords &numbers, std::vector<uint64_t> &id_words) const {
+    id_words.resize(path_words_.size());
+    size_t at = 0;
+    for (size_t word = 0; word < path_words_.size(); ++word) {
+        const BitRuns &runs = path_words_[word];
+        id_words[word] =
+            runs.count() == 0 ? 0 : runs.spread(take(numbers.data(), field_at(at, runs.count())));
+        at += runs.count();
+    }
 }
 
 void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
@@ -399,10 +420,15 @@ void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
     const auto &entries = loaded_.tags.entries();
     for (uint32_t tag = 0; tag < tags.size(); ++tag)
         if (entries[tag].second != tags[tag])
-            loaded_.tags.set(entries[tag].first, tags[tag]);
+            loaded_.tags.set_at(tag, tags[tag]);
 }
 
 void EngineSeat::load_consumed(const BitWords &consumed) {
+    if (index_.paths_as_bits()) {
+        index_.path_ids_of(consumed, id_words_);
+        loaded_.consumed.assign_bits(id_words_);
+        return;
+    }
     loaded_.consumed.clear();
     for (size_t word = 0; word < consumed.size(); ++word)
         for (uint64_t bits = consumed[word]; bits != 0; bits &= bits - 1)
