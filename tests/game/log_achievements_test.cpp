@@ -45,10 +45,10 @@ protected:
     void SetUp() override { play.new_game(); }
 
     std::vector<size_t> shown_notes() {
-        return shown(game.engine.state().notes, std::string("changed"), ScreenState::notes);
+        return shown(&StoryState::notes, std::string("changed"), ScreenState::notes);
     }
     std::vector<size_t> shown_achievements() {
-        return shown(game.engine.state().achievements, int64_t{-1}, ScreenState::achievements);
+        return shown(&StoryState::achievements, int64_t{-1}, ScreenState::achievements);
     }
 
     // Whether the screen's list area shows nothing over its background.
@@ -82,7 +82,8 @@ private:
 
     // The positions of the entries that the screen draws: those whose change alters it.
     template <class Entry>
-    std::vector<size_t> shown(std::vector<Entry> &entries, Entry replacement, ScreenState screen) {
+    std::vector<size_t> shown(std::vector<Entry> StoryState::*list, Entry replacement,
+                              ScreenState screen) {
         draw(screen);
         const Picture drawn = testing::picture(*game.canvas);
         std::vector<size_t> positions;
@@ -90,6 +91,7 @@ private:
         std::vector<Entry> &entries = story.*list;
         for (size_t at = 0; at < entries.size(); ++at) {
             std::swap(entries[at], replacement);
+            game.engine.set_state(story);
             draw(screen);
             if (testing::picture(*game.canvas) != drawn)
                 positions.push_back(at);
