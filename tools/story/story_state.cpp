@@ -202,8 +202,7 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
 void StoryIndex::lay_out_key() {
     size_t at = 0;
     auto field = [&at](unsigned width) {
-        KeyField laid{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width,
-                      ~ones(width)};
+        const KeyField laid = field_at(at, width);
         at += width;
         // A field without bits reads and writes nothing, and may lie past the last word.
         return width == 0 ? KeyField{} : laid;
@@ -225,15 +224,15 @@ void StoryIndex::lay_out_key() {
     key_words_ = std::max<size_t>(1, words_for(at));
 }
 
-void StoryIndex::put(uint64_t *key, KeyField field, uint64_t value) {
+void StoryIndex::put(uint64_t *key, const KeyField &field, uint64_t value) {
     key[field.word] |= value << field.shift;
-    if (field.shift + field.width > 64)
+    if (field.crosses)
         key[field.word + 1] |= value >> (64 - field.shift);
 }
 
-uint64_t StoryIndex::take(const uint64_t *key, KeyField field) {
+uint64_t StoryIndex::take(const uint64_t *key, const KeyField &field) {
     uint64_t value = key[field.word] >> field.shift;
-    if (field.shift + field.width > 64)
+    if (field.crosses)
         value |= key[field.word + 1] << (64 - field.shift);
     return value & ones(field.width);
 }
@@ -290,7 +289,7 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_
         const uint32_t tag = tag_at_place[place];
         if (tag == NONE)
             continue;
-        const KeyField field = tag_fields_[tag];
+        const KeyField &field = tag_fields_[tag];
         const uint64_t zigzagged = zigzag(entries[place].second);
         if ((zigzagged & field.beyond) != 0)
             throw_past_width(tag);
@@ -303,8 +302,8 @@ void StoryIndex::throw_past_width(uint32_t tag) const {
 }
 
 StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
-    return KeyField{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width,
-                    ~ones(width)};
+    const auto shift = static_cast<unsigned>(at % 64);
+    return KeyField{static_cast<uint32_t>(at / 64), shift, width, shift + width > 64, ~ones(width)};
 }
 
 void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
@@ -389,7 +388,8 @@ uint32_t StoryIndex::achievement_number(int64_t number) const {
 EngineSeat::EngineSeat(const StoryIndex &index)
     : index_(index), engine_(index.data()),
       collected_notes_(words_for(index.note_keys().size()), 0),
-      collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
+      collected_achievements_(words_for(index.achievement_numbers().size()), 0),
+      gathered_for_(index.connection_count(), false) {
     for (uint32_t klass = 0; klass < index.class_count(); ++klass)
         representatives_.emplace_back(index.class_representative(klass));
     // Loaded states hold every tag the story numbers, in number order, so that no move adds
@@ -449,7 +449,14 @@ void EngineSeat::load_last_connection(uint32_t klass) {
 }
 
 void EngineSeat::pack(uint32_t finished, uint64_t *key) {
-    gather_rewards();
+    // Over a loaded state, which holds no rewards, a step that finishes a connection always
+    // collects the same: the connection's rewards, and for a hijack's connection the hijack's
+    // own. They are gathered the first time only.
+    if (finished == NONE || !gathered_for_[finished]) {
+        gather_rewards();
+        if (finished != NONE)
+            gathered_for_[finished] = true;
+    }
     const StoryState &state = engine_.state();
     // Only a tag the story does not number can be new to a loaded table.
     tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);

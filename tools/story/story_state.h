@@ -162,16 +162,17 @@ private:
     struct KeyField {
         uint32_t word = 0;
         unsigned shift = 0, width = 0;
-        uint64_t beyond = 0; // the bits of a value that do not fit the field
+        bool crosses = false; // runs over into the next word
+        uint64_t beyond = 0;  // the bits of a value that do not fit the field
     };
     // A field of `width` bits from bit `at` of a key.
     static KeyField field_at(size_t at, unsigned width);
     // Writes a value, whose bits above the field's width are clear, into a cleared field.
-    static void put(uint64_t *key, KeyField field, uint64_t value);
+    static void put(uint64_t *key, const KeyField &field, uint64_t value);
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
-    static uint64_t take(const uint64_t *key, KeyField field);
+    static uint64_t take(const uint64_t *key, const KeyField &field);
 
     KeyField mask_field_, act_field_, over_field_, hijack_field_, class_field_;
     std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
@@ -220,6 +221,7 @@ private:
     std::vector<uint32_t> tag_at_place_; // tag number of each place in a loaded tag table
     std::vector<uint64_t> id_words_;     // used-up paths as PathSet's bits, while loading
     BitWords collected_notes_, collected_achievements_;
+    std::vector<bool> gathered_for_; // by connection: what finishing it collects is gathered
 };
 
 } // namespace zanto::story
