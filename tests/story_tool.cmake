@@ -3,7 +3,9 @@
 if(TARGET zanto_story_tests AND TARGET zanto-story)
     add_dependencies(zanto_story_tests zanto-story)
     target_compile_definitions(zanto_story_tests PRIVATE
-        ZANTO_STORY_BINARY="$<TARGET_FILE:zanto-story>")
+        ZANTO_STORY_BINARY="$<TARGET_FILE:zanto-story>"
+        ZANTO_STORY_GENERATOR="${CMAKE_SOURCE_DIR}/tools/story/generate_story.py"
+        ZANTO_SANITIZED=$<BOOL:${ZANTO_SANITIZE}>)
 endif()
 
 # Every play-through of the shipped story, with and without the restoration overlay: clean

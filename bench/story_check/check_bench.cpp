@@ -33,7 +33,7 @@ void explore_shipped_story(benchmark::State &state) {
         states = exploration.states;
         transitions = exploration.transitions;
         bytes = exploration.bytes;
-        if (!exploration.complete)
+        if (!exploration.complete())
             state.SkipWithError("the search did not complete");
     }
     using Counter = benchmark::Counter;

@@ -216,7 +216,8 @@ TEST(Check, BadArgumentsAndFilesStopWithTheirStatus) {
 
     const std::vector<BadInputCase> cases = {
         {"check", 2, "usage: zanto-story"},
-        {"check --max-states 0 " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
+        {"check --max-states -1 " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
+        {"check --max-seconds 1.5 " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
         {"check --max-states " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
         {"graph --json " + quoted(DEAD_ENDS), 2, "usage: zanto-story"},
         {"check " + quoted(bad_story.parent_path()), 1, loader_message},

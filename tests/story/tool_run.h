@@ -40,14 +40,16 @@ inline std::string quoted(const std::string &text) {
     return "'" + text + "'";
 }
 
-// Runs zanto-story with the arguments, feeding the script to its standard input.
-inline ToolRun run_tool(const std::string &arguments, const std::string &script = "") {
+// Runs zanto-story with the arguments, feeding the script to its standard input; `launcher`,
+// when given, is a command line that runs it (such as a resource limit).
+inline ToolRun run_tool(const std::string &arguments, const std::string &script = "",
+                        const std::string &launcher = "") {
     testing::TempDir io;
     const std::filesystem::path input = io.write("script", script);
     const std::filesystem::path out = io.path() / "out";
     const std::filesystem::path err = io.path() / "err";
-    const std::string command = quoted(ZANTO_STORY_BINARY) + " " + arguments + " < " +
-                                quoted(input) + " > " + quoted(out) + " 2> " + quoted(err);
+    const std::string command = launcher + " " + quoted(ZANTO_STORY_BINARY) + " " + arguments +
+                                " < " + quoted(input) + " > " + quoted(out) + " 2> " + quoted(err);
     const int status = std::system(command.c_str());
     return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(out), file_text(err)};
 }

@@ -2,6 +2,7 @@
 // content loader and no screen or sound, checks every play-through of a story for dead ends and
 // unreachable content, and draws the story's map.
 #include "story_check.h"
+#include "story_forecast.h"
 #include "story_graph.h"
 #include "story_output.h"
 
@@ -15,9 +16,11 @@ namespace {
 using zanto::story::StoryPlayer;
 
 constexpr int USAGE_ERROR = 2;
+constexpr size_t MOST_SECONDS = 1'000'000'000; // --max-seconds, about 30 years
 
 const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DATA_DIR
-       zanto-story check [--no-overlay] [--json] [--max-states N] [--threads N] DATA_DIR
+       zanto-story check [--no-overlay] [--json] [--max-states N] [--max-seconds N]
+                         [--threads N] DATA_DIR
        zanto-story graph [--no-overlay] DATA_DIR
        zanto-story help
        zanto-story --version
@@ -25,9 +28,16 @@ const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DAT
 check explores every state that the player's moves reach from a new game and reports blocked
       hijacks, stuck states, what never becomes active, offered or collected, the acts never
       reached and the endings, each dead end with the shortest command list that reaches it.
-      Findings declared in DATA_DIR/story_check.json are listed but do not fail. Exit status:
-      0 clean, 1 bad content, 2 usage, 3 findings, 4 stopped at --max-states (nothing proved).
-graph prints the story's map as Graphviz DOT (render with dot -Tsvg).
+      Findings declared in DATA_DIR/story_check.json are listed but do not fail.
+      --max-states N  stop after N states (default 20000000; 0: no limit)
+      --max-seconds N stop after N seconds (default: no limit)
+      --threads N     threads to explore with (default: one per core)
+      A story whose signal or tag count predicts thousands of millions of states is warned
+      about on standard error before the search starts. Exit status: 0 clean, 1 bad content,
+      2 usage, 3 findings, 4 stopped by --max-states or --max-seconds (nothing proved), 5 out
+      of memory.
+graph prints the story's map as Graphviz DOT (render with dot -Tsvg). A story with more states
+      than check's default limit gets the map of those it reached, and exit status 4.
 
 play  loads DATA_DIR/game_data.json as the game does (with restored_content.json beside it
       unless --no-overlay), starts a new story and reads one command per line from standard
@@ -57,12 +67,12 @@ void print_usage(std::ostream &out) {
     out << JSON_USAGE;
 }
 
-// A positive count given after an option.
-std::optional<size_t> count_argument(int &i, int argc, char **argv) {
+// A count given after an option, at least `least`.
+std::optional<size_t> count_argument(int &i, int argc, char **argv, int64_t least = 1) {
     if (i + 1 >= argc)
         return std::nullopt;
     const auto count = zanto::read_integer(zanto::Json(argv[++i]));
-    if (!count || *count <= 0)
+    if (!count || *count < least)
         return std::nullopt;
     return static_cast<size_t>(*count);
 }
@@ -75,10 +85,15 @@ std::optional<Options> parse_options(int argc, char **argv, bool json, bool sear
         if (json && argument == "--json") {
             options.json = true;
         } else if (search && argument == "--max-states") {
-            const auto count = count_argument(i, argc, argv);
+            const auto count = count_argument(i, argc, argv, 0);
             if (!count)
                 return std::nullopt;
             options.limits.max_states = *count;
+        } else if (search && argument == "--max-seconds") {
+            const auto seconds = count_argument(i, argc, argv, 0);
+            if (!seconds || *seconds > MOST_SECONDS)
+                return std::nullopt;
+            options.limits.max_seconds = static_cast<unsigned>(*seconds);
         } else if (search && argument == "--threads") {
             const auto count = count_argument(i, argc, argv);
             if (!count)
@@ -132,8 +147,15 @@ std::optional<zanto::MediaManifest> media_manifest(const std::filesystem::path &
     return zanto::load_media_manifest(file);
 }
 
+void warn_of_explosion(const zanto::GameData &data) {
+    for (const std::string &warning :
+         zanto::story::explosion_warnings(zanto::story::forecast(data)))
+        std::cerr << "zanto-story: " << warning << '\n';
+}
+
 int check(const Options &options, const zanto::GameData &data) {
     const auto declarations = zanto::story::read_declarations(options.data_dir, options.overlay);
+    warn_of_explosion(data);
     zanto::story::StorySearch search(data, options.limits);
     const zanto::story::Exploration &exploration = search.run();
     const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
@@ -148,10 +170,15 @@ int check(const Options &options, const zanto::GameData &data) {
 }
 
 int graph(const Options &options, const zanto::GameData &data) {
+    warn_of_explosion(data);
     zanto::story::StorySearch search(data, options.limits);
     const zanto::story::Exploration &exploration = search.run();
     std::cout << zanto::story::story_dot(search.index(), exploration);
-    return 0;
+    if (exploration.complete())
+        return 0;
+    std::cerr << "zanto-story: the map shows only the first " << exploration.states
+              << " states: the story has more than the checker's default limit\n";
+    return zanto::story::INCOMPLETE_STATUS;
 }
 
 } // namespace
@@ -187,6 +214,12 @@ int main(int argc, char **argv) {
         StoryPlayer player(data);
         play(player, options->json);
         return 0;
+    } catch (const zanto::story::SearchOutOfMemory &error) {
+        std::cerr << "zanto-story: " << error.what() << '\n';
+        return zanto::story::OUT_OF_MEMORY_STATUS;
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zanto-story: ran out of memory\n";
+        return zanto::story::OUT_OF_MEMORY_STATUS;
     } catch (const std::exception &error) {
         std::cerr << "zanto-story: " << error.what() << '\n';
         return 1;

@@ -206,13 +206,26 @@ std::vector<Declaration> read_declarations(const std::filesystem::path &data_dir
     return declarations;
 }
 
+std::optional<std::pair<std::string, size_t>> CheckResult::stopping_limit() const {
+    switch (exploration.stopped) {
+    case Stop::States:
+        return std::make_pair("--max-states", limits.max_states);
+    case Stop::Seconds:
+        return std::make_pair("--max-seconds", size_t{limits.max_seconds});
+    case Stop::None:
+    case Stop::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool CheckResult::has_undeclared() const {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding &finding) { return !finding.declared; });
 }
 
 int CheckResult::exit_status() const {
-    if (!exploration.complete)
+    if (!exploration.complete())
         return INCOMPLETE_STATUS;
     return has_undeclared() ? FINDINGS_STATUS : 0;
 }
@@ -220,7 +233,8 @@ int CheckResult::exit_status() const {
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
                   const std::vector<Declaration> &declarations, const MediaManifest *manifest) {
     Judge judge(search, exploration, manifest);
-    CheckResult result{exploration, judge.findings(), {}, judge.endings(), manifest != nullptr};
+    CheckResult result{exploration, search.limits(), judge.findings(),
+                       {},          judge.endings(), manifest != nullptr};
     for (const Declaration &declaration : declarations) {
         bool used = false;
         for (Finding &finding : result.findings)
@@ -237,7 +251,7 @@ CheckResult judge(const StorySearch &search, const Exploration &exploration,
 
 std::string check_json(const CheckResult &result) {
     const Exploration &seen = result.exploration;
-    Json report = {{"complete", seen.complete},       {"states", seen.states},
+    Json report = {{"complete", seen.complete()},     {"states", seen.states},
                    {"transitions", seen.transitions}, {"seconds", seen.seconds},
                    {"endings", result.endings},       {"findings", Json::array()}};
     for (const Finding &finding : result.findings) {
@@ -249,6 +263,8 @@ std::string check_json(const CheckResult &result) {
         entry["witness"] = finding.witness ? Json(*finding.witness) : Json(nullptr);
         report["findings"].push_back(std::move(entry));
     }
+    if (const auto limit = result.stopping_limit())
+        report["stopped"] = {{"limit", limit->first}, {"value", limit->second}};
     return report.dump(-1, ' ', true);
 }
 
@@ -284,9 +300,11 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
     for (const Declaration &unused : result.unused)
         lines.push_back("note: declared " + unused.kind + " " + subject_text(unused.subject) +
                         " did not occur");
-    if (!seen.complete)
-        lines.push_back("INCOMPLETE: the state limit stopped the search after " +
-                        std::to_string(seen.states) + " states; nothing is proved");
+    if (const auto limit = result.stopping_limit())
+        lines.push_back("INCOMPLETE: " + limit->first + " " + std::to_string(limit->second) +
+                        " stopped the search after " + std::to_string(seen.states) +
+                        " states; nothing is proved. Raise the limit with " + limit->first +
+                        " N, or lift it with " + limit->first + " 0.");
     else if (result.has_undeclared())
         lines.push_back("The story has findings that are not declared in " +
                         std::string(DECLARED_FINDINGS_FILE) + ".");

@@ -43,6 +43,7 @@ struct Finding {
 // A finished (or stopped) check.
 struct CheckResult {
     const Exploration &exploration;
+    SearchLimits limits; // those the search ran under
     std::vector<Finding> findings;
     std::vector<Declaration> unused; // declared findings that did not occur
     Json endings = Json::array();
@@ -50,8 +51,10 @@ struct CheckResult {
 
     // Whether a finding was not declared.
     bool has_undeclared() const;
-    // 0 clean, 3 findings, 4 stopped by the state limit.
+    // 0 clean, 3 findings, 4 stopped by a limit.
     int exit_status() const;
+    // The option whose limit stopped the search, and its value; nothing for a whole search.
+    std::optional<std::pair<std::string, size_t>> stopping_limit() const;
 };
 
 // Collects the findings of an exploration and matches them with the declarations. With the
@@ -67,5 +70,6 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
 
 inline constexpr int FINDINGS_STATUS = 3;
 inline constexpr int INCOMPLETE_STATUS = 4;
+inline constexpr int OUT_OF_MEMORY_STATUS = 5;
 
 } // namespace zanto::story

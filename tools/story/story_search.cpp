@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 namespace zanto::story {
 namespace {
 
-constexpr size_t BATCH = 32768;    // states expanded before their children are numbered
-constexpr size_t CHUNK = 512;      // states one thread takes at a time
+constexpr size_t BATCH = 32768; // states expanded before their children are numbered, at most
+constexpr size_t BATCH_KEY_WORDS = BATCH * 4; // key words of a batch's states, at most
+constexpr size_t CHUNK = 512;                 // states one thread takes at a time
 constexpr size_t HEADER_WORDS = 3; // a child record: parent and flags, move and connection, hash
 constexpr uint64_t ENDED_FLAG = uint64_t{1} << 32;
 // Threads write to their own chunks' records and to their own explorers on every move: each
@@ -21,6 +23,7 @@ struct alignas(CACHE_LINE) ChunkOutput {
 };
 
 constexpr size_t PREFETCH_AHEAD = 16; // lookups between asking for a key's memory and using it
+constexpr size_t RESERVE_BYTES = size_t{16} << 20; // see StorySearch::reserve_
 
 } // namespace
 
@@ -81,7 +84,7 @@ public:
         seen.first_act.assign(signals, -1);
         seen.connection_offered.assign(index.connection_count(), false);
         seen.act_reached.assign(index.act_count() + 1, false);
-        routes.assign((index.connection_count() + signals) * (signals + 1), 0);
+        targets.resize(index.connection_count() + signals);
     }
 
     // The state a new game starts in.
@@ -117,7 +120,9 @@ public:
         seen.achievements = seat_.collected_achievements();
         return seen;
     }
-    std::vector<uint8_t> routes; // by (connection or hijack, target)
+    // By connection, then by hijack: the signals that finishing it made active or queued, and
+    // signal_count() when it ended the story. A few each, so a story's size costs nothing here.
+    std::vector<std::vector<uint32_t>> targets;
 
 private:
     const Signal &signal(uint32_t number) const { return index_.data().signals[number]; }
@@ -230,19 +235,22 @@ private:
 
     // Notes the signals that a move made active or queued, as the engine holds them after it.
     void note_routes(uint32_t from) {
-        const size_t targets = index_.signal_count() + 1;
+        std::vector<uint32_t> &seen_targets = targets[from];
+        auto note_target = [&](uint32_t target) {
+            if (std::find(seen_targets.begin(), seen_targets.end(), target) == seen_targets.end())
+                seen_targets.push_back(target);
+        };
         auto route = [&](const Signal *target) {
             const uint32_t number = index_.signal_number(target);
-            uint8_t &seen_route = routes[from * targets + number];
-            if (!seen_route && !holds(parent_, number))
-                seen_route = 1;
+            if (!holds(parent_, number))
+                note_target(number);
         };
         const StoryState &after = engine().state();
         std::for_each(after.active.begin(), after.active.end(), route);
         if (after.queued_hijack)
             route(after.queued_hijack);
         if (after.game_over && !parent_.game_over)
-            routes[from * targets + index_.signal_count()] = 1;
+            note_target(static_cast<uint32_t>(index_.signal_count()));
     }
 
     // Hands on the state that an interception left without a connection leads to. Walking
@@ -295,8 +303,14 @@ private:
     bool moved_ = false; // some move of the state leads to another state
 };
 
+SearchOutOfMemory::SearchOutOfMemory(size_t states, size_t bytes)
+    : std::runtime_error("ran out of memory after " + std::to_string(states) + " states (" +
+                         std::to_string(bytes >> 20) +
+                         " MiB held for them); check again with a lower --max-states") {}
+
 StorySearch::StorySearch(const GameData &data, SearchLimits limits)
-    : data_(data), limits_(limits), index_(data), visited_(index_.key_words()) {
+    : data_(data), limits_(limits), index_(data), visited_(index_.key_words()),
+      reserve_(new char[RESERVE_BYTES]) {
     unsigned threads = limits.threads ? limits.threads : std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, 64u);
     for (unsigned thread = 0; thread < threads; ++thread)
@@ -305,11 +319,47 @@ StorySearch::StorySearch(const GameData &data, SearchLimits limits)
 
 StorySearch::~StorySearch() = default;
 
+bool StorySearch::stopping() {
+    if (stop_.load(std::memory_order_relaxed) != Stop::None ||
+        out_of_memory_.load(std::memory_order_relaxed))
+        return true;
+    if (deadline_ == Clock::time_point::max() || Clock::now() < deadline_)
+        return false;
+    stop(Stop::Seconds);
+    return true;
+}
+
+void StorySearch::stop(Stop why) {
+    Stop running = Stop::None;
+    stop_.compare_exchange_strong(running, why);
+}
+
+template <typename Part> void StorySearch::guarded(Part &&part) {
+    try {
+        part();
+    } catch (const std::bad_alloc &) {
+        out_of_memory_ = true;
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(failure_mutex_);
+        if (!failure_)
+            failure_ = std::current_exception();
+        stop(Stop::Failed);
+    }
+}
+
+void StorySearch::throw_failure() {
+    if (out_of_memory_) {
+        reserve_.reset();
+        throw SearchOutOfMemory(visited_.size(), visited_.bytes());
+    }
+    std::rethrow_exception(failure_);
+}
+
 void StorySearch::insert_children(const std::vector<uint64_t> &children) {
     const size_t record = HEADER_WORDS + index_.key_words();
     const size_t count = children.size() / record;
     auto hash_of = [&](size_t child) { return children[child * record + 2]; };
-    for (size_t child = 0; child < count && result_.complete; ++child) {
+    for (size_t child = 0; child < count && !stopping(); ++child) {
         if (child + 2 * PREFETCH_AHEAD < count)
             visited_.prefetch_slot(hash_of(child + 2 * PREFETCH_AHEAD));
         if (child + PREFETCH_AHEAD < count)
@@ -321,7 +371,7 @@ void StorySearch::insert_children(const std::vector<uint64_t> &children) {
         const uint64_t *key = record_words + HEADER_WORDS;
         if (limits_.max_states != 0 && visited_.size() >= limits_.max_states &&
             !visited_.contains(key, hash)) {
-            result_.complete = false;
+            stop(Stop::States);
             return;
         }
         const auto [state, added] = visited_.insert(key, hash, parent, move);
@@ -338,50 +388,69 @@ void StorySearch::insert_children(const std::vector<uint64_t> &children) {
 }
 
 const Exploration &StorySearch::run() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
+    if (limits_.max_seconds != 0)
+        deadline_ = start + std::chrono::seconds(limits_.max_seconds);
     std::vector<uint64_t> root(index_.key_words());
     explorers_[0]->pack_fresh_state(root.data());
     visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
+    // States of a batch: their children's records, a few words more than their keys each, wait
+    // in memory until they are numbered, so large keys make small batches.
+    const size_t batch = std::max(CHUNK, BATCH_KEY_WORDS / index_.key_words() / CHUNK * CHUNK);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.
     std::vector<ChunkOutput> outputs[2];
     size_t pending_chunks = 0; // chunks of the other set still to be numbered
-    for (size_t head = 0, turn = 0; result_.complete; turn ^= 1) {
-        const size_t end = std::min(visited_.size(), head + BATCH);
+    for (size_t head = 0, turn = 0; !stopping(); turn ^= 1) {
+        const size_t end = std::min(visited_.size(), head + std::min(batch, BATCH));
         if (head == end && pending_chunks == 0)
             break;
         std::vector<ChunkOutput> &expanded = outputs[turn];
         const size_t chunks = (end - head + CHUNK - 1) / CHUNK;
-        expanded.resize(std::max(expanded.size(), chunks));
+        guarded([&] { expanded.resize(std::max(expanded.size(), chunks)); });
+        if (out_of_memory_)
+            break;
         std::atomic<size_t> next_chunk{0};
         auto work = [&](Explorer &explorer) {
-            for (size_t chunk; (chunk = next_chunk++) < chunks;) {
-                std::vector<uint64_t> &out = expanded[chunk].records;
-                out.clear();
-                const size_t first = head + chunk * CHUNK;
-                for (size_t state = first; state < std::min(end, first + CHUNK); ++state)
-                    explorer.expand(static_cast<uint32_t>(state),
-                                    visited_.key(static_cast<uint32_t>(state)), out);
-            }
+            guarded([&] {
+                for (size_t chunk; !stopping() && (chunk = next_chunk++) < chunks;) {
+                    std::vector<uint64_t> &out = expanded[chunk].records;
+                    out.clear();
+                    const size_t first = head + chunk * CHUNK;
+                    const size_t last = std::min(end, first + CHUNK);
+                    for (size_t state = first; state < last && !stopping(); ++state)
+                        explorer.expand(static_cast<uint32_t>(state),
+                                        visited_.key(static_cast<uint32_t>(state)), out);
+                }
+            });
         };
-        const size_t helpers = std::min(explorers_.size() - 1, chunks);
         std::vector<std::thread> threads;
-        for (size_t helper = 1; helper <= helpers; ++helper)
-            threads.emplace_back(work, std::ref(*explorers_[helper]));
-        for (size_t chunk = 0; chunk < pending_chunks; ++chunk)
-            insert_children(outputs[turn ^ 1][chunk].records);
+        const size_t helpers = std::min(explorers_.size() - 1, chunks);
+        try {
+            threads.reserve(helpers);
+            for (size_t helper = 1; helper <= helpers; ++helper)
+                threads.emplace_back(work, std::ref(*explorers_[helper]));
+        } catch (const std::exception &) {
+            // A helper that cannot start leaves its chunks to the threads that did.
+        }
+        guarded([&] {
+            for (size_t chunk = 0; chunk < pending_chunks && !stopping(); ++chunk)
+                insert_children(outputs[turn ^ 1][chunk].records);
+        });
         work(*explorers_[0]);
         for (std::thread &thread : threads)
             thread.join();
         pending_chunks = chunks;
         head = end;
     }
+    if (out_of_memory_ || failure_)
+        throw_failure();
+    result_.stopped = stop_;
     for (const auto &explorer : explorers_)
         merge(*explorer);
     result_.states = visited_.size();
     result_.bytes = visited_.bytes();
-    result_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result_;
 }
 
@@ -420,18 +489,16 @@ void StorySearch::merge(Explorer &explorer) {
     earliest(result_.blocked, seen.blocked);
     earliest(result_.stuck, seen.stuck);
     result_.transitions += seen.transitions;
-    const size_t targets = index_.signal_count() + 1;
+    const auto connections = static_cast<uint32_t>(index_.connection_count());
+    const auto ending = static_cast<uint32_t>(index_.signal_count());
     std::vector<Route> routes;
-    for (size_t slot = 0; slot < explorer.routes.size(); ++slot)
-        if (explorer.routes[slot]) {
-            const auto from = static_cast<uint32_t>(slot / targets);
-            const bool connection = from < index_.connection_count();
-            const auto target = static_cast<uint32_t>(slot % targets);
+    for (uint32_t from = 0; from < explorer.targets.size(); ++from) {
+        const bool connection = from < connections;
+        for (const uint32_t target : explorer.targets[from])
             routes.push_back(
-                Route{connection ? index_.signal_of_connection(from)
-                                 : from - static_cast<uint32_t>(index_.connection_count()),
-                      connection ? from : NONE, target == index_.signal_count() ? NONE : target});
-        }
+                Route{connection ? index_.signal_of_connection(from) : from - connections,
+                      connection ? from : NONE, target == ending ? NONE : target});
+    }
     result_.routes.insert(result_.routes.end(), routes.begin(), routes.end());
     std::sort(result_.routes.begin(), result_.routes.end());
     result_.routes.erase(

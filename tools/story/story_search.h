@@ -7,8 +7,13 @@
 #include "story_state.h"
 #include "visited_states.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,9 +84,17 @@ struct Route {
     }
 };
 
+// What ended an exploration before it had seen every state.
+enum class Stop : uint8_t {
+    None,    // nothing: it saw every state
+    States,  // the state limit
+    Seconds, // the time limit
+    Failed,  // a fault, which the search throws
+};
+
 // What one exploration saw, over every state it visited.
 struct Exploration {
-    bool complete = true; // false when the state limit stopped it
+    Stop stopped = Stop::None;
     size_t states = 0;
     size_t transitions = 0;
     double seconds = 0;
@@ -97,11 +110,24 @@ struct Exploration {
     std::map<int64_t, Sighting> stuck;    // by act index
     std::vector<Ending> endings;          // in order of discovery
     std::vector<Route> routes;            // sorted
+
+    bool complete() const { return stopped == Stop::None; }
 };
 
 struct SearchLimits {
-    size_t max_states = 0; // 0: no limit
-    unsigned threads = 0;  // 0: one per core
+    // A check stops here unless told otherwise: more than twice the shipped story's eight
+    // million states, and under a gigabyte of memory for a story of its size.
+    static constexpr size_t DEFAULT_MAX_STATES = 20'000'000;
+
+    size_t max_states = DEFAULT_MAX_STATES; // 0: no limit
+    unsigned max_seconds = 0;               // 0: no limit
+    unsigned threads = 0;                   // 0: one per core
+};
+
+// The search ran out of memory after visiting `states` states.
+class SearchOutOfMemory : public std::runtime_error {
+public:
+    SearchOutOfMemory(size_t states, size_t bytes);
 };
 
 class StorySearch {
@@ -109,17 +135,28 @@ public:
     StorySearch(const GameData &data, SearchLimits limits);
     ~StorySearch();
 
-    // Explores the whole story (or up to the state limit).
+    // Explores the whole story, or until a limit stops it. Throws SearchOutOfMemory when memory
+    // runs out first.
     const Exploration &run();
     const StoryIndex &index() const { return index_; }
+    const SearchLimits &limits() const { return limits_; }
     // The shortest command list from a new game to a sighting.
     std::vector<std::string> witness(const Sighting &sighting) const;
 
 private:
     class Explorer;
+    using Clock = std::chrono::steady_clock;
 
     void merge(Explorer &explorer);
     void insert_children(const std::vector<uint64_t> &children);
+    // Whether the search is to stop: a limit was reached, or memory ran out.
+    bool stopping();
+    void stop(Stop why);
+    // Runs part of the search on any thread: memory running out there, or a fault of the story
+    // that the engine cannot go on from, stops the search, and run throws once every thread
+    // has stopped.
+    template <typename Part> void guarded(Part &&part);
+    [[noreturn]] void throw_failure();
 
     const GameData &data_;
     SearchLimits limits_;
@@ -128,6 +165,14 @@ private:
     std::vector<std::unique_ptr<Explorer>> explorers_;
     std::map<std::pair<uint32_t, uint32_t>, size_t> ending_numbers_;
     Exploration result_;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    std::atomic<Stop> stop_{Stop::None};
+    std::atomic<bool> out_of_memory_{false};
+    std::mutex failure_mutex_;
+    std::exception_ptr failure_; // the first fault, other than running out of memory
+    // Memory held back from the start, and given back when memory runs out, so that the search
+    // can wind down and say so.
+    std::unique_ptr<char[]> reserve_;
 };
 
 } // namespace zanto::story
