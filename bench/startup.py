@@ -64,7 +64,8 @@ def main():
         probe = build_probe(folder)
         stamp = folder / "first-frame"
         environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                           XDG_CACHE_HOME=str(folder / "cache"))
+                           XDG_CACHE_HOME=str(folder / "cache"),
+                           XDG_CONFIG_HOME=str(folder / "config"))
         measures = {"first frame": lambda binary: first_frame_ms(binary, environment, probe, stamp),
                     "--smoke-test": lambda binary: smoke_test_ms(binary, environment)}
         times = {(binary, name): [] for binary in arguments.binaries for name in measures}

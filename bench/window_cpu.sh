@@ -50,7 +50,8 @@ DISPLAY=:$(head -n 1 "$scratch/display")
 export DISPLAY
 
 XDG_CACHE_HOME="$scratch/cache"
-export XDG_CACHE_HOME
+XDG_CONFIG_HOME="$scratch/config"
+export XDG_CACHE_HOME XDG_CONFIG_HOME
 
 # Starts the game on a fresh copy of the save with four signals; sets game_pid.
 start_game() {

@@ -96,6 +96,7 @@ std::string help_text() {
            entry("LOCALAPPDATA", "where an installed game keeps its save folder (the home "
                                  "folder when unset)") +
            entry("XDG_CACHE_HOME", "where the game keeps its cache folder (~/.cache when unset)") +
+           entry("XDG_CONFIG_HOME", "where the game keeps its settings (~/.config when unset)") +
            "\nFiles:\n" +
            entry(std::string("PREFIX/") + zanto::INSTALLED_GAME_FOLDER + "/zanto",
                  "the installed game; PREFIX is the folder it was installed into, which may "
@@ -106,6 +107,9 @@ std::string help_text() {
            entry("~/" + save, "the same, when LOCALAPPDATA is unset") +
            entry(std::string("zanto_port/") + zanto::SAVE_FILE_NAME,
                  "the saved story of a game run from its source tree") +
+           entry("$XDG_CONFIG_HOME/zanto/settings.json",
+                 "the player's settings (volumes, captions, contrast, keys), written on every "
+                 "change; ~/.config/zanto/settings.json when XDG_CONFIG_HOME is unset") +
            entry("$XDG_CACHE_HOME/zanto/", "fonts chosen and backgrounds fitted to the canvas, "
                                            "kept between starts and safe to delete; in "
                                            "~/.cache/zanto/ when XDG_CACHE_HOME is unset");

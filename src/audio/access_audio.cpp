@@ -254,6 +254,15 @@ void AccessAudio::update_environment(Vec2 player, const std::vector<GuideNode> &
     _ensure_loop(proximity_, "brown_noise");
 }
 
+void AccessAudio::sample_loop(int channel, const std::string &reference, double volume) {
+    const std::optional<int> taken = take_channel(channel);
+    const ClipHandle clip = taken ? sound(reference) : nullptr;
+    if (!clip)
+        return;
+    set_loop_volume(taken, {volume, volume});
+    mixer_.play(*taken, clip, ONCE);
+}
+
 void AccessAudio::stop_guides() {
     stop(horizontal_);
     stop(vertical_);

@@ -101,6 +101,9 @@ public:
     void update_guides(Vec2 player, const std::vector<GuideNode> &nodes, bool active);
     // One frame of the ambient loop and the proximity noise; silent unless active.
     void update_environment(Vec2 player, const std::vector<GuideNode> &nodes, bool active);
+    // Plays a loop's sound once on its channel at the given volume: a sample of how loud that
+    // loop is heard, while the loops themselves are still.
+    void sample_loop(int channel, const std::string &reference, double volume);
     // Stops both guide tones and forgets the lock state.
     void stop_guides();
     // Stops the ambient loop and the proximity noise.

@@ -85,6 +85,9 @@ public:
     // How far the loaded music stream has played, in seconds from its start (it holds still
     // while paused); nothing when none is loaded or the decoder cannot tell.
     virtual std::optional<double> music_position() const = 0;
+    // Sets the music stream's volume (0.0 to 1.0); it stays, for later streams too, until set
+    // again.
+    virtual void set_music_volume(double volume) = 0;
 };
 
 } // namespace zanto

@@ -223,4 +223,11 @@ void SdlMixer::release_music() {
     }
 }
 
+void SdlMixer::set_music_volume(double volume) {
+    if (open_) {
+        Mix_VolumeMusic(
+            static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+    }
+}
+
 } // namespace zanto

@@ -50,6 +50,7 @@ public:
     bool music_paused() const override;
     std::optional<double> music_duration() const override;
     std::optional<double> music_position() const override;
+    void set_music_volume(double volume) override;
 
 private:
     struct StereoVolume {

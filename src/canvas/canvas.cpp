@@ -32,6 +32,10 @@ constexpr FontSpec SMALL{"segoeui", 18, false};
 constexpr FontSpec TINY{"consolas", 14, false};
 constexpr FontSpec TITLE_FONT{"segoeui", 64, true};
 constexpr FontSpec HEADING{"segoeui", 34, true};
+// Larger small text: no hint or list row below 18 px.
+constexpr FontSpec SMALL_LARGE{"segoeui", 20, false};
+constexpr FontSpec TINY_LARGE{"consolas", 18, false};
+constexpr FontSpec LARGE_CAPTION{"segoeui", 32, false};
 
 // Layout of the kit, in canvas pixels.
 constexpr SDL_Point TITLE_POS{40, 24};
@@ -150,6 +154,8 @@ Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, Fo
       canvas_(create_surface(presenter_.canvas_format())), painter_(create_painter(canvas_.get())),
       font_(open_font(fonts, FONT)), small_(open_font(fonts, SMALL)), tiny_(open_font(fonts, TINY)),
       title_font_(open_font(fonts, TITLE_FONT)), heading_(open_font(fonts, HEADING)),
+      small_large_(open_font(fonts, SMALL_LARGE)), tiny_large_(open_font(fonts, TINY_LARGE)),
+      large_caption_(open_font(fonts, LARGE_CAPTION)),
       backgrounds_(root / "assets" / "images", BACKGROUND_NAMES, canvas_->format->format,
                    {WIDTH, HEIGHT}, std::move(backgrounds), std::move(report)),
       texts_(TEXT_CACHE_BYTES), wraps_(WRAP_CACHE_PARAGRAPHS), shapes_(SHAPE_BYTES),
@@ -157,8 +163,27 @@ Canvas::Canvas(const std::filesystem::path &root, Backgrounds::Report report, Fo
     fonts.remember();
 }
 
+void Canvas::set_high_contrast(bool on) {
+    if (on == high_contrast_)
+        return;
+    high_contrast_ = on;
+    record_.forget_presented();
+}
+
+void Canvas::set_large_text(bool on) {
+    if (on == large_text_)
+        return;
+    large_text_ = on;
+    record_.forget_presented();
+}
+
+SDL_Color Canvas::shown(SDL_Color color) const {
+    return shown_color(color, high_contrast_);
+}
+
 void Canvas::background(std::string_view name) {
-    record_.add(BackgroundCall{std::string{name}});
+    // In high contrast no picture lies behind the texts: the plain dark fill does.
+    record_.add(BackgroundCall{high_contrast_ ? std::string{} : std::string{name}});
 }
 
 void Canvas::paint_background(std::string_view name) {
@@ -169,7 +194,8 @@ void Canvas::paint_background(std::string_view name) {
                     static_cast<std::size_t>(canvas->pitch) * HEIGHT);
         return;
     }
-    SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, DARK.r, DARK.g, DARK.b));
+    const SDL_Color fill = shown(DARK);
+    SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, fill.r, fill.g, fill.b));
 }
 
 template <typename Draw>
@@ -190,6 +216,7 @@ void Canvas::imprinted(Print print, const RenderedLine &line, const SDL_Rect &ar
 
 void Canvas::text(std::string_view value, SDL_Point pos, TTF_Font *font, SDL_Color color,
                   bool center) {
+    color = shown(color);
     const RenderedLine *line = texts_.render(font, color, value);
     if (!line) {
         return;
@@ -248,7 +275,7 @@ void Canvas::draw_yes_no_menu(int y, int confirm_index) {
 
 void Canvas::draw_status(std::string_view whole_status) {
     const std::string status = fit_width(small(), whole_status, STATUS_TEXT_WIDTH);
-    const RenderedLine *line = texts_.render(small(), PALE, status);
+    const RenderedLine *line = texts_.render(small(), shown(PALE), status);
     if (!line) {
         return;
     }
@@ -261,7 +288,7 @@ void Canvas::draw_status(std::string_view whole_status) {
 }
 
 void Canvas::paint_status(const StatusCall &call) {
-    const RenderedLine *line = texts_.render(small(), PALE, call.text);
+    const RenderedLine *line = texts_.render(small(), shown(PALE), call.text);
     if (!line) {
         return;
     }
@@ -269,8 +296,8 @@ void Canvas::paint_status(const StatusCall &call) {
     imprinted(Print::status_panel, *line, panel, [&] {
         const Shape box{ShapeKind::rounded_box, STATUS_RADIUS, panel.w, panel.h};
         const Shape outline{ShapeKind::rounded_outline, STATUS_RADIUS, panel.w, panel.h};
-        paint_shape({box, panel.x, panel.y, pack_color(STATUS_FILL)});
-        paint_shape({outline, panel.x, panel.y, pack_color(CYAN)});
+        paint_shape({box, panel.x, panel.y, pack_color(shown(STATUS_FILL))});
+        paint_shape({outline, panel.x, panel.y, pack_color(shown(CYAN))});
         copy_line(*line, rect_of(call.area));
     });
 }
@@ -284,7 +311,7 @@ void Canvas::disc(SDL_Point center, int radius, SDL_Color color) {
 }
 
 void Canvas::line(SDL_Point from, SDL_Point to, SDL_Color color) {
-    record_.add(LineCall{from.x, from.y, to.x, to.y, pack_color(color)});
+    record_.add(LineCall{from.x, from.y, to.x, to.y, pack_color(shown(color))});
 }
 
 void Canvas::paint_line(const LineCall &call) {
@@ -379,7 +406,7 @@ void Canvas::paint(const DrawCall &call) {
 }
 
 void Canvas::shape(const Shape &shape, SDL_Point origin, SDL_Color color) {
-    record_.add(ShapeCall{shape, origin.x, origin.y, pack_color(color)});
+    record_.add(ShapeCall{shape, origin.x, origin.y, pack_color(shown(color))});
 }
 
 void Canvas::paint_shape(const ShapeCall &call) {

@@ -11,6 +11,7 @@
 #include "canvas/canvas_presenter.h"
 #include "canvas/canvas_shapes.h"
 #include "canvas/frame_record.h"
+#include "canvas/palette.h"
 #include "canvas/text_cache.h"
 
 #include <SDL2/SDL.h>
@@ -26,15 +27,6 @@ namespace zanto {
 inline constexpr int WIDTH = 1024;
 inline constexpr int HEIGHT = 576;
 inline constexpr const char *WINDOW_CAPTION = "ZANTO \u2014 Skelda Port";
-
-inline constexpr SDL_Color CYAN{47, 235, 225, 255};
-inline constexpr SDL_Color PALE{216, 245, 241, 255};
-inline constexpr SDL_Color DARK{3, 18, 22, 255};
-inline constexpr SDL_Color RED{244, 76, 91, 255};
-inline constexpr SDL_Color BUTTON_FILL{3, 31, 36, 255};
-inline constexpr SDL_Color BUTTON_IDLE{76, 135, 142, 255};
-inline constexpr SDL_Color STATUS_FILL{5, 15, 18, 255};
-inline constexpr SDL_Color BARS{0, 0, 0, 255};
 
 inline constexpr std::array<const char *, 4> BACKGROUND_NAMES{
     "Zanto_UI_MainMenu_BG", "Zanto_UI_BG_blue", "Zanto_UI_BG_log", "Zanto_UI_BG_red"};
@@ -69,12 +61,20 @@ public:
     Canvas &operator=(const Canvas &) = delete;
 
     // The five fonts: menu items and prompts; subtitles and lists; key hints; the title;
-    // headings.
+    // headings. With larger small text, lists and key hints are larger.
     TTF_Font *font() const { return font_.get(); }
-    TTF_Font *small() const { return small_.get(); }
-    TTF_Font *tiny() const { return tiny_.get(); }
+    TTF_Font *small() const { return large_text_ ? small_large_.get() : small_.get(); }
+    TTF_Font *tiny() const { return large_text_ ? tiny_large_.get() : tiny_.get(); }
     TTF_Font *title_font() const { return title_font_.get(); }
     TTF_Font *heading() const { return heading_.get(); }
+    // The captions' font, at its normal or its large size.
+    TTF_Font *caption_font(bool large) const { return large ? large_caption_.get() : font(); }
+
+    // Shows every colour from now on as the high-contrast palette has it, on plain backgrounds.
+    void set_high_contrast(bool on);
+    bool high_contrast() const { return high_contrast_; }
+    // Draws lists and key hints larger from now on.
+    void set_large_text(bool on);
 
     // Covers the canvas with the named background, or with DARK when it is missing or refused.
     void background(std::string_view name = DEFAULT_BACKGROUND);
@@ -112,6 +112,10 @@ public:
     const std::string &presentation_path() const { return presenter_.description(); }
     // Switches between full screen at 1024 x 576 and a resizable 1024 x 576 window.
     void toggle_fullscreen();
+    void set_fullscreen(bool on) {
+        if (on != fullscreen_)
+            toggle_fullscreen();
+    }
     // Whether the window is full screen.
     bool fullscreen() const { return fullscreen_; }
     // The window the canvas is presented in.
@@ -129,6 +133,8 @@ public:
 private:
     Canvas(const std::filesystem::path &root, Backgrounds::Report report, FontFinder &&fonts,
            FittedPictureCache backgrounds);
+    // The colour shown for a colour of the palette, in the palette in use.
+    SDL_Color shown(SDL_Color color) const;
     // The canvas, with pending shape drawing applied, ready for direct pixel work.
     SDL_Surface *flushed();
     // Records drawing the shape with its reference point at origin.
@@ -156,6 +162,8 @@ private:
     SurfacePtr canvas_;         // the 1024 x 576 canvas, opaque, in the window's format
     RendererPtr painter_;       // software renderer drawing shapes on canvas_
     FontPtr font_, small_, tiny_, title_font_, heading_; // the five fonts
+    FontPtr small_large_, tiny_large_;                   // lists and hints, larger
+    FontPtr large_caption_;                              // captions, larger
     Backgrounds backgrounds_;                            // by name, fitted to the canvas
     TextCache texts_;                                    // lines rendered in earlier frames
     WrapCache wraps_;         // paragraphs broken into lines in earlier frames
@@ -163,6 +171,8 @@ private:
     Imprints imprints_;       // drawings of text as they came out in earlier frames
     FrameRecord record_;      // this frame's drawing calls, and the last presented frame's
     bool fullscreen_ = false; // flipped by F11
+    bool high_contrast_ = false;
+    bool large_text_ = false;
 };
 
 } // namespace zanto

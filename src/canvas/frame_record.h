@@ -73,6 +73,8 @@ public:
     std::vector<RowSpan> changed_rows(int canvas_height) const;
     // Ends the frame: it becomes the frame before.
     void finish();
+    // The next frame is drawn whole, as the first one is: the same calls now show otherwise.
+    void forget_presented() { presented_ = false; }
 
 private:
     std::vector<DrawCall> before_; // the calls of the frame presented last

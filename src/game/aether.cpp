@@ -9,9 +9,6 @@
 namespace zanto {
 namespace {
 
-// A signal out of reach is drawn in this dimmer cyan.
-constexpr SDL_Color DISTANT{60, 135, 145, 255};
-
 SDL_Point whole_pixels(Vec2 position) {
     return {static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y))};
 }
@@ -45,7 +42,7 @@ void draw_signal(const ZantoGame &game, Canvas &canvas, const Signal &signal, si
                  Point slot, double seconds) {
     const int radius =
         28 + static_cast<int>(4.0 * std::sin(2.2 * seconds + static_cast<double>(index)));
-    const SDL_Color color = distance_to(game.player, slot) < TARGET_RANGE ? CYAN : DISTANT;
+    const SDL_Color color = distance_to(game.player, slot) < TARGET_RANGE ? CYAN : DISTANT_SIGNAL;
     const SDL_Point center{slot.x, slot.y};
     canvas.circle(center, radius, color, 2);
     canvas.disc(center, 5, color);
@@ -86,6 +83,9 @@ public:
         case SDLK_l:
             game.go_to(ScreenState::achievements);
             return;
+        case SETTINGS_KEY:
+            game.open_over(ScreenState::settings);
+            return;
         case SDLK_ESCAPE:
             game.go_to(ScreenState::menu);
             return;
@@ -107,7 +107,8 @@ public:
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background();
-        canvas.draw_header("AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
+        canvas.draw_header(
+            "AETHER", aether_subtitle(game.engine.state().act_index, game.engine.state().mask));
         const double seconds = static_cast<double>(game.now()) / 1000.0;
         const ActiveSignals &active = game.engine.state().active;
         for (size_t i = 0; i < active.size(); ++i) {

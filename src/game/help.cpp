@@ -15,8 +15,9 @@ const char *const HELP_SPEECH =
     "double press cannot accept a call by accident. Escape: cancel or go back. N opens notes. L "
     "opens achievements. Space: pause or resume transmission audio. R replays transmission "
     "audio. S skips transmission audio. F3 says again the last thing the game said. F4 tells "
-    "where you are. F2 toggles voice and positional accessibility audio. F11 toggles full "
-    "screen. The tones, in the Aether: the first tone grows louder as the receiver comes closer "
+    "where you are. F2 toggles voice and positional accessibility audio. F5, in the Aether, opens "
+    "the settings, also found on the main menu. F11 toggles full screen. The tones, in the Aether: "
+    "the first tone grows louder as the receiver comes closer "
     "to the nearest signal from left or right, and is heard more on the side where the signal "
     "lies; the second tone grows louder as the receiver comes closer to it from above or below. "
     "A chirp sounds when the receiver comes into line with the signal across or up and down, "
@@ -42,6 +43,7 @@ constexpr auto HELP_ROWS = std::to_array<HelpRow>({
     {"R / S", "Replay / skip transmission audio"},
     {"F3 / F4", "Say again / where am I"},
     {"F2", "Toggle voice and positional accessibility audio"},
+    {"F5", "Settings: volumes, speech, captions, contrast (from the Aether)"},
     {"F11", "Toggle fullscreen"},
     {"TONES", "Louder: closer across / up-down   \u2022   chirp: in line or on a signal"},
 });

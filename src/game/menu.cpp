@@ -18,6 +18,7 @@ struct MenuOption {
 constexpr MenuOption NEW_GAME{"NEW GAME", "newgame"};
 constexpr MenuOption CONTINUE{"CONTINUE", "continue"};
 constexpr MenuOption HELP_CONTROLS{"HELP / CONTROLS", "help-controls"};
+constexpr MenuOption SETTINGS{"SETTINGS", "settings"};
 constexpr MenuOption QUIT{"QUIT", "exitmenu"};
 
 // The options shown while the save file is there or not.
@@ -26,6 +27,7 @@ std::vector<const char *> option_labels(bool save_exists) {
     if (save_exists)
         labels.push_back(CONTINUE.label);
     labels.push_back(HELP_CONTROLS.label);
+    labels.push_back(SETTINGS.label);
     labels.push_back(QUIT.label);
     return labels;
 }
@@ -33,7 +35,7 @@ std::vector<const char *> option_labels(bool save_exists) {
 // The clip that names the selected option.
 const char *selection_clip(ZantoGame &game) {
     const std::string label = menu_options(game)[static_cast<size_t>(game.menu_index)];
-    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, QUIT})
+    for (const MenuOption &option : {NEW_GAME, CONTINUE, HELP_CONTROLS, SETTINGS, QUIT})
         if (label == option.label)
             return option.clip;
     return NEW_GAME.clip;
@@ -66,6 +68,8 @@ void run_menu_option(ZantoGame &game, const std::string &label) {
         continue_game(game);
     else if (label == HELP_CONTROLS.label)
         game.open_over(ScreenState::help);
+    else if (label == SETTINGS.label)
+        game.open_over(ScreenState::settings);
     else if (label == QUIT.label)
         game.running = false;
 }

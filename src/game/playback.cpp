@@ -21,6 +21,8 @@ constexpr uint64_t PLAYBACK_GRACE_MS = 500;
 constexpr SDL_Point STATE_LINE{512, 130};
 constexpr SDL_Point NAMES_LINE{512, 190};
 constexpr SDL_Rect CAPTION_PANEL{96, 394, 832, 124};
+// Large captions take two lines of the larger font and reach higher over the rings.
+constexpr SDL_Rect LARGE_CAPTION_PANEL{96, 354, 832, 164};
 constexpr int CAPTION_RADIUS = 8;
 constexpr int CAPTION_PADDING = 16;
 constexpr int SPEAKER_HEIGHT = 26;
@@ -162,8 +164,9 @@ public:
             const int swing = static_cast<int>(7.0 * std::sin(3.0 * seconds + ring));
             canvas.circle({512, 325}, 34 + 25 * ring + swing, accent, 2);
         }
-        if (const CaptionLine *line = heard_line(game))
-            draw_caption(*line, accent, canvas);
+        const CaptionLine *line = game.settings.captions ? heard_line(game) : nullptr;
+        if (line != nullptr)
+            draw_caption(*line, accent, game.settings.caption_size == CaptionSize::large, canvas);
         canvas.text("SPACE pause   \u2022   R replay   \u2022   S skip", {512, 535}, canvas.small(),
                     PALE, true);
     }
@@ -206,16 +209,18 @@ private:
                (time.empty() ? "" : "   \u2022   " + time);
     }
 
-    static void draw_caption(const CaptionLine &line, SDL_Color accent, Canvas &canvas) {
-        canvas.rounded_box(CAPTION_PANEL, CAPTION_RADIUS, STATUS_FILL);
-        const int left = CAPTION_PANEL.x + CAPTION_PADDING;
-        const int width = CAPTION_PANEL.w - 2 * CAPTION_PADDING;
-        int top = CAPTION_PANEL.y + CAPTION_PADDING / 2;
+    static void draw_caption(const CaptionLine &line, SDL_Color accent, bool large,
+                             Canvas &canvas) {
+        const SDL_Rect &panel = large ? LARGE_CAPTION_PANEL : CAPTION_PANEL;
+        canvas.rounded_box(panel, CAPTION_RADIUS, STATUS_FILL);
+        const int left = panel.x + CAPTION_PADDING;
+        const int width = panel.w - 2 * CAPTION_PADDING;
+        int top = panel.y + CAPTION_PADDING / 2;
         if (!line.speaker.empty()) {
             canvas.text(line.speaker, {left, top}, canvas.small(), accent);
             top += SPEAKER_HEIGHT;
         }
-        canvas.wrapped(line.text, {left, top, width, CAPTION_PANEL.h}, canvas.font(), PALE,
+        canvas.wrapped(line.text, {left, top, width, panel.h}, canvas.caption_font(large), PALE,
                        CAPTION_LINE_GAP);
     }
 

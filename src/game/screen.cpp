@@ -11,6 +11,7 @@
 #include "game/menu.h"
 #include "game/new_game_confirm.h"
 #include "game/playback.h"
+#include "game/settings_screen.h"
 #include "game/switchboard.h"
 
 namespace zanto {
@@ -41,6 +42,8 @@ std::unique_ptr<Screen> make_screen(ScreenState state) {
         return make_blocked_screen();
     case ScreenState::new_game_confirm:
         return make_new_game_confirm_screen();
+    case ScreenState::settings:
+        return make_settings_screen();
     }
     return nullptr;
 }

@@ -28,6 +28,8 @@ std::string_view screen_name(ScreenState state) {
         return "blocked";
     case ScreenState::new_game_confirm:
         return "new_game_confirm";
+    case ScreenState::settings:
+        return "settings";
     }
     return "";
 }

@@ -7,8 +7,6 @@
 namespace zanto {
 namespace {
 
-constexpr SDL_Color IDLE_NODE{82, 145, 151, 255};
-
 void announce_switchboard(ZantoGame &game) {
     const Connection *selected = game.selected_connection();
     if (selected == nullptr)

@@ -3,6 +3,7 @@
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
 #include "files/save_file.h"
+#include "files/settings_file.h"
 #include "game/data_places.h"
 #include "game/menu.h"
 #include "speech/speech_dispatcher.h"
@@ -15,6 +16,39 @@
 #include <stdexcept>
 
 namespace zanto {
+namespace {
+
+// The volume each mixer channel follows besides the master volume: the beacon goes with the
+// guide tones, the proximity noise with the ambient loop.
+std::optional<Volume> channel_volume(int channel) {
+    switch (channel) {
+    case Beacon::CHANNEL:
+    case AccessAudio::HORIZONTAL_CHANNEL:
+    case AccessAudio::VERTICAL_CHANNEL:
+        return Volume::guides;
+    case AccessAudio::VOICE_CHANNEL:
+        return Volume::voice;
+    case AccessAudio::SFX_CHANNEL:
+        return Volume::effects;
+    case AccessAudio::AMBIENT_CHANNEL:
+    case AccessAudio::PROXIMITY_CHANNEL:
+        return Volume::ambient;
+    default:
+        return std::nullopt;
+    }
+}
+
+void apply_volumes(GainMixer &mixer, const Settings &settings) {
+    const double master = settings.gain(Volume::master);
+    for (int channel = 0; channel < Mixer::CHANNEL_COUNT; ++channel) {
+        const std::optional<Volume> own = channel_volume(channel);
+        mixer.set_gain(channel, master * (own ? settings.gain(*own) : 1.0));
+    }
+    mixer.set_music_gain(master * settings.gain(Volume::music));
+}
+
+} // namespace
+
 bool restored_content_from_environment() {
     const char *value = std::getenv("ZANTO_RESTORED_CONTENT");
     return value == nullptr || std::string(value) != "0";
@@ -43,6 +77,7 @@ GameSetup real_game_setup() {
         return std::make_unique<SpeechDispatcherOutput>(std::move(settings));
     };
     setup.font_cache = font_cache_file();
+    setup.settings_file = settings_file_path();
     setup.ticks = [] { return SDL_GetTicks64(); };
     setup.sleep = [](uint32_t ms) { SDL_Delay(ms); };
     setup.key_held = [](SDL_Scancode key) { return SDL_GetKeyboardState(nullptr)[key] != 0; };
@@ -68,7 +103,7 @@ ZantoGame::MediaSystem::~MediaSystem() {
 ZantoGame::ZantoGame() : ZantoGame(real_game_setup()) {}
 
 ZantoGame::ZantoGame(GameSetup setup)
-    : setup_(std::move(setup)), mixer_(setup_.open_mixer()),
+    : setup_(std::move(setup)), mixer_(std::make_unique<GainMixer>(setup_.open_mixer())),
       canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
       clock(setup_.ticks, setup_.sleep),
       restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
@@ -82,6 +117,7 @@ ZantoGame::ZantoGame(GameSetup setup)
     access = std::make_unique<AccessAudio>(*mixer_, resolver, setup_.ticks, setup_.report);
     screen_reader = setup_.open_speech ? std::make_unique<ScreenReader>(setup_.open_speech())
                                        : std::make_unique<ScreenReader>();
+    load_settings();
     for (size_t each = 0; each < SCREEN_COUNT; ++each)
         screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
     save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
@@ -94,6 +130,40 @@ ZantoGame::~ZantoGame() = default;
 std::optional<std::string> ZantoGame::audio_path(const std::string &reference) const {
     const auto path = resolve_audio(media, root, reference);
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
+}
+
+void ZantoGame::load_settings() {
+    if (setup_.settings_file.empty())
+        return;
+    SettingsRead read = read_settings_file(setup_.settings_file);
+    settings = std::move(read.settings);
+    apply_settings(Announce::no);
+    if (read.message) {
+        report(*read.message);
+        status_message(*read.message);
+    }
+}
+
+void ZantoGame::apply_settings(Announce announce) {
+    apply_volumes(*mixer_, settings);
+    canvas->set_high_contrast(settings.high_contrast);
+    canvas->set_large_text(settings.large_text);
+    canvas->set_fullscreen(settings.fullscreen);
+    if (access->enabled() != settings.accessibility_audio)
+        access->set_enabled(settings.accessibility_audio, announce == Announce::yes);
+}
+
+void ZantoGame::settings_changed() {
+    apply_settings(Announce::yes);
+    if (setup_.settings_file.empty())
+        return;
+    if (const auto failure = write_settings_file(setup_.settings_file, settings))
+        failure_message(*failure);
+}
+
+void ZantoGame::play_music_sample(const std::string &reference) {
+    if (const std::optional<std::string> path = audio_path(reference))
+        mixer_->play_music(*path);
 }
 
 void ZantoGame::save() {
@@ -145,7 +215,7 @@ void ZantoGame::handle_event(const SDL_Event &event) {
 void ZantoGame::handle_key(const SDL_Keysym &key) {
     switch (key.sym) {
     case SDLK_F11:
-        canvas->toggle_fullscreen();
+        toggle_fullscreen();
         return;
     case SDLK_F2:
         toggle_accessibility_audio();
@@ -229,8 +299,14 @@ std::string ZantoGame::describe() const {
     return screen(state()).describe(*this);
 }
 
+void ZantoGame::toggle_fullscreen() {
+    settings.fullscreen = !settings.fullscreen;
+    settings_changed();
+}
+
 void ZantoGame::toggle_accessibility_audio() {
-    access->set_enabled(!access->enabled());
+    settings.accessibility_audio = !settings.accessibility_audio;
+    settings_changed();
     status_message(std::string("Accessibility audio ") + (access->enabled() ? "on" : "off"));
 }
 
@@ -245,9 +321,12 @@ void ZantoGame::update(double dt) {
     if (state() == ScreenState::aether)
         current_screen().step(*this, dt);
     const bool in_aether = state() == ScreenState::aether;
-    const std::vector<GuideNode> nodes = guide_nodes();
-    access->update_guides(player, nodes, in_aether);
-    access->update_environment(player, nodes, in_aether);
+    // The settings play samples on the loops' channels, which the field's sound leaves alone.
+    if (state() != ScreenState::settings) {
+        const std::vector<GuideNode> nodes = guide_nodes();
+        access->update_guides(player, nodes, in_aether);
+        access->update_environment(player, nodes, in_aether);
+    }
     access->update_voice();
     flush_screen_reader_announcement();
     if (state() != ScreenState::aether)
@@ -287,6 +366,11 @@ void ZantoGame::say_name(const std::string &name) {
 }
 
 void ZantoGame::say_text(const std::string &text) {
+    if (settings.speech)
+        say_setting(text);
+}
+
+void ZantoGame::say_setting(const std::string &text) {
     screen_reader->speak(text);
     say_again_ = [this, text] { screen_reader->speak(text); };
 }

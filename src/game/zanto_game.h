@@ -6,12 +6,14 @@
 
 #include "audio/access_audio.h"
 #include "audio/beacon.h"
+#include "audio/gain_mixer.h"
 #include "audio/geometry.h"
 #include "audio/mixer.h"
 #include "canvas/frame_clock.h"
 #include "engine/content.h"
 #include "engine/story_engine.h"
 #include "files/folder_lock.h"
+#include "files/settings.h"
 #include "game/field.h"
 #include "game/screen.h"
 #include "game/screen_state.h"
@@ -39,6 +41,8 @@ inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 // The global keys that say again the last thing the game said, and where the player is.
 inline constexpr SDL_Keycode SAY_AGAIN_KEY = SDLK_F3;
 inline constexpr SDL_Keycode WHERE_AM_I_KEY = SDLK_F4;
+// The field's key that opens the settings over it.
+inline constexpr SDL_Keycode SETTINGS_KEY = SDLK_F5;
 
 // The effect that marks a failure as its message is shown and spoken.
 inline constexpr const char *FAILURE_CUE = "failure";
@@ -60,6 +64,8 @@ struct GameSetup {
     std::optional<bool> restored_content;
     // Where the fonts chosen are remembered between starts; empty to look them up every time.
     std::filesystem::path font_cache;
+    // Where the player's settings are kept between starts; empty to keep them for this run.
+    std::filesystem::path settings_file;
     // Hears what failed of the platform or the media while the game goes on without it: no
     // audio output, a sound or background file that cannot be used, speech that went away.
     // Each fault is told once. May be empty.
@@ -136,6 +142,9 @@ public:
     void say(const std::vector<std::string> &clips);
     void say_name(const std::string &name);
     void say_text(const std::string &text);
+    // Says a text as say_text does, even while screen-reader speech is switched off: the
+    // settings, where it is switched back on, are always heard.
+    void say_setting(const std::string &text);
     // Says again the last of those.
     void say_again();
     // The sound file of an audio reference, through the media manifest.
@@ -145,6 +154,11 @@ public:
         if (setup_.report)
             setup_.report(fault);
     }
+    // Makes the settings take effect and keeps them in the settings file; a failure to write
+    // shows in the status line and play goes on.
+    void settings_changed();
+    // Plays a sound once on the music stream: a sample of the conversations' volume.
+    void play_music_sample(const std::string &reference);
     // Writes the story to the save file; a failure shows in the status line and play goes on.
     void save();
     // Whether the save file was there when last looked for, and looks again.
@@ -198,15 +212,20 @@ private:
 
     void handle_key(const SDL_Keysym &key);
     void toggle_accessibility_audio();
+    void toggle_fullscreen();
+    // Reads the settings file, telling what could not be used in it.
+    void load_settings();
+    // Brings the volumes, the screen and the switches in line with the settings.
+    void apply_settings(Announce announce);
     std::vector<GuideNode> guide_nodes();
     Screen &current_screen() { return *screen_objects_[static_cast<size_t>(state())]; }
     void make_screen_change(const ScreenChange &change);
 
-    GameSetup setup_;          // the platform this game runs on
-    MediaSystem media_system_; // SDL and SDL_ttf, alive as long as the game
-    std::unique_ptr<Mixer> mixer_;
-    bool save_exists_ = false;     // whether the save file was there when last looked for
-    uint64_t save_checked_at_ = 0; // tick of that look
+    GameSetup setup_;                  // the platform this game runs on
+    MediaSystem media_system_;         // SDL and SDL_ttf, alive as long as the game
+    std::unique_ptr<GainMixer> mixer_; // the player's volumes, in front of the sound output
+    bool save_exists_ = false;         // whether the save file was there when last looked for
+    uint64_t save_checked_at_ = 0;     // tick of that look
     std::vector<std::unique_ptr<Screen>> screen_objects_; // one per ScreenState, in its order
     std::vector<ScreenState> screens_{ScreenState::menu}; // the screen shown last, over others
     std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
@@ -224,6 +243,8 @@ public:
     StoryEngine engine;           // the story's rules and state
     MediaManifest media;          // audio reference to sound file
     int64_t menu_index = 0;       // selected main-menu option
+    Settings settings;            // the player's settings, as the settings file keeps them
+    int64_t settings_index = 0;   // selected row of the settings
     bool running = true;          // the frame loop goes on while true
     Vec2 player{512.0, 288.0};    // the receiver's position
     int64_t focus_index = 0;      // index into the active signals that Tab moves from

@@ -2,6 +2,7 @@
 // shows what a listener would hear on each side. The driver runs without delay, so the tests
 // wait only as long as the machine takes to mix, never for the sound's real duration.
 #include "audio/access_audio.h"
+#include "audio/gain_mixer.h"
 #include "audio/sdl_mixer.h"
 #include "engine/content.h"
 #include "support/wav_bytes.h"
@@ -249,6 +250,36 @@ SDL_AudioDeviceID output_device() {
             return id;
     }
     return 0;
+}
+
+// The guide tone at its loudest, then with the guides' volume set to 40 %: the recorded level
+// falls to 0.4 of what it was, on the clip that is already looping.
+TEST_F(GuideToneOnDisk, FollowsTheGuidesVolumeAtOnce) {
+    mixer.reset();
+    const std::string tone = make_tone(folder, "horizlock.wav", 0.25);
+    const auto resolve = [&](const std::string &reference) -> std::optional<std::string> {
+        return reference == "horizlock" ? std::optional(tone) : std::nullopt;
+    };
+    double full_until = 0.0, low_from = 0.0, low_until = 0.0; // seconds into the recording
+    {
+        GainMixer gained(std::make_unique<SdlMixer>());
+        ASSERT_TRUE(gained.is_open());
+        AccessAudio access(gained, resolve, [] { return std::uint64_t{0}; });
+        const auto play_for = [&](double seconds) {
+            access.update_guides({512, 288}, {{1, {512, 288}}}, true);
+            let_mix(seconds);
+            return static_cast<double>(written_bytes()) / BYTES_PER_SECOND;
+        };
+        full_until = play_for(0.5);
+        gained.set_gain(AccessAudio::HORIZONTAL_CHANNEL, 0.4);
+        low_from = play_for(0.1);
+        low_until = play_for(0.5);
+    } // the output is closed: the recording ends here
+
+    const double full = recorded_level(output, full_until - 0.3, full_until);
+    const double low = recorded_level(output, low_from, low_until);
+    ASSERT_GT(full, 0.0);
+    EXPECT_NEAR(low / full, 0.4, 0.02) << "full " << full << ", at 40 % " << low;
 }
 
 using VoiceOverTheFieldOnDisk = DiskAudio;

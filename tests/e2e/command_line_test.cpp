@@ -37,8 +37,9 @@ TEST(CommandLine, HelpTellsOptionsEnvironmentAndFilesWithoutBuildingTheGame) {
         for (const char *told :
              {"Usage: zanto [OPTION]...", "--smoke-test", "--verbose", "--version",
               "ZANTO_RESTORED_CONTENT", "ZANTO_RENDERER", "LOCALAPPDATA", "XDG_CACHE_HOME",
-              "PREFIX/" ZANTO_INSTALLED_GAME_FOLDER "/zanto", "PREFIX/" ZANTO_INSTALLED_DATA_ROOT,
-              "ZANTO Skelda Port/savegame.json", "zanto_port/savegame.json", "/zanto/"})
+              "XDG_CONFIG_HOME", "PREFIX/" ZANTO_INSTALLED_GAME_FOLDER "/zanto",
+              "PREFIX/" ZANTO_INSTALLED_DATA_ROOT, "ZANTO Skelda Port/savegame.json",
+              "zanto_port/savegame.json", "/zanto/", "zanto/settings.json"})
             EXPECT_THAT(result.output, HasSubstr(told)) << option;
         for (const std::string &line : lines_of(result.output))
             EXPECT_LE(line.size(), 79u) << "fits a terminal and the manual page: " << line;

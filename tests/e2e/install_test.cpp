@@ -94,11 +94,14 @@ protected:
                                     "/uninstall.cmake'",
                                     scratch_.path());
     }
-    // Starts the game installed below the prefix, saving and caching in the scratch folder.
+    // Starts the game installed below the prefix, saving, caching and keeping its settings in
+    // the scratch folder.
     RunResult smoke_test(const fs::path &prefix) const {
         return testing::run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LOCALAPPDATA='" +
                                         (scratch_.path() / "save").string() + "' XDG_CACHE_HOME='" +
-                                        (scratch_.path() / "cache").string() + "' '" +
+                                        (scratch_.path() / "cache").string() +
+                                        "' XDG_CONFIG_HOME='" +
+                                        (scratch_.path() / "config").string() + "' '" +
                                         game_in(prefix).string() + "' --smoke-test",
                                     scratch_.path());
     }

@@ -64,11 +64,14 @@ public:
     fs::path save_file() const { return prefix_.path() / "ZANTO Skelda Port" / "savegame.json"; }
     const fs::path &prefix() const { return prefix_.path(); }
 
-    // Variables that keep the save file and the caches inside the prefix.
+    // Variables that keep the save file, the settings and the caches inside the prefix.
     std::string private_places() const {
         return "LOCALAPPDATA='" + prefix_.path().string() + "' XDG_CACHE_HOME='" +
-               (prefix_.path() / "cache").string() + "'";
+               (prefix_.path() / "cache").string() + "' XDG_CONFIG_HOME='" +
+               config_folder().string() + "'";
     }
+    fs::path config_folder() const { return prefix_.path() / "config"; }
+    fs::path settings_file() const { return config_folder() / "zanto" / "settings.json"; }
 
     // Runs the game with the arguments; environment (NAME=value ...) adds to the defaults or
     // overrides them.

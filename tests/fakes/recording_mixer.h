@@ -69,7 +69,8 @@ public:
     // Keys of every clip started on a channel, in order.
     std::vector<std::string> keys(int number) const { return channel(number).keys(); }
     // Every call, in order, as short lines: "play 2 mainmenu", "loop 4 horizlock", "stop 2",
-    // "volume 3 0.700 0.700", "music play <path>", "music pause", "music resume", "music stop".
+    // "volume 3 0.700 0.700", "music play <path>", "music pause", "music resume", "music stop",
+    // "music volume 0.500".
     const std::vector<std::string> &calls() const { return calls_; }
     // How many times a file was decoded successfully.
     int decode_count(const std::string &path) const {
@@ -78,6 +79,8 @@ public:
     }
     // Paths handed to play_music that started, in order.
     const std::vector<std::string> &music_plays() const { return music_plays_; }
+    // The music stream's volume now.
+    double music_volume() const { return music_volume_; }
     // The music file now loaded and neither ended nor stopped.
     const std::optional<std::string> &music_path() const { return music_path_; }
 
@@ -197,6 +200,12 @@ public:
     std::optional<double> music_position() const override {
         return music_path_ ? std::optional<double>(music_position_) : std::nullopt;
     }
+    void set_music_volume(double volume) override {
+        music_volume_ = volume;
+        char line[64];
+        std::snprintf(line, sizeof line, "music volume %.3f", volume);
+        log(line);
+    }
 
 private:
     static std::size_t index(int number) { return static_cast<std::size_t>(number); }
@@ -213,6 +222,7 @@ private:
     std::optional<std::string> music_error_;      // the next music start fails with this
     std::optional<double> music_duration_;        // what every music file says its length is
     double music_position_ = 0.0;                 // how far the loaded music has played
+    double music_volume_ = 1.0;                   // the music stream's volume
 };
 
 } // namespace zanto::fakes

@@ -119,7 +119,7 @@ TEST(Continue, AMalformedSaveIsReportedAndTheMenuStays) {
     EXPECT_THAT(game.status, ::testing::HasSubstr("mask"));
     EXPECT_EQ(game.state(), ScreenState::menu);
     EXPECT_THAT(fixture.voice(), IsEmpty());
-    EXPECT_EQ(menu_options(game).size(), 4u) << "CONTINUE stays while the file is there";
+    EXPECT_EQ(menu_options(game).size(), 5u) << "CONTINUE stays while the file is there";
 }
 
 TEST(Continue, AFinishedStoryOpensTheCreditsWithoutAVoiceClip) {

@@ -212,7 +212,7 @@ TEST(Menu, MovesWrappingWithAnEffectAndTheOptionsClip) {
     ZantoGame &game = fixture.game();
     fixture.mixer().clear_history();
     fixture.press(SDLK_UP);
-    EXPECT_EQ(game.menu_index, 2) << "no save file: NEW GAME, HELP / CONTROLS, QUIT";
+    EXPECT_EQ(game.menu_index, 3) << "no save file: NEW GAME, HELP / CONTROLS, SETTINGS, QUIT";
     EXPECT_THAT(fixture.mixer().keys(AccessAudio::SFX_CHANNEL), ElementsAre("bwomp1"));
     EXPECT_THAT(fixture.voice(), ElementsAre("exitmenu"));
     fixture.press(SDLK_s);
@@ -226,17 +226,17 @@ TEST(Menu, OffersContinueWhileASaveExistsAndWrapsAnIndexPastTheEnd) {
     std::ofstream(game.save_file) << "{}";
     fixture.advance(500);
     fixture.frame();
-    EXPECT_THAT(menu_options(game),
-                ElementsAre(std::string("NEW GAME"), std::string("CONTINUE"),
-                            std::string("HELP / CONTROLS"), std::string("QUIT")));
-    game.menu_index = 3;
+    EXPECT_THAT(menu_options(game), ElementsAre(std::string("NEW GAME"), std::string("CONTINUE"),
+                                                std::string("HELP / CONTROLS"),
+                                                std::string("SETTINGS"), std::string("QUIT")));
+    game.menu_index = 4;
     std::filesystem::remove(game.save_file);
     fixture.frame();
-    EXPECT_EQ(game.menu_index, 3) << "the file is looked for twice a second, not every frame";
+    EXPECT_EQ(game.menu_index, 4) << "the file is looked for twice a second, not every frame";
     fixture.advance(500);
     fixture.frame();
     EXPECT_EQ(game.menu_index, 0) << "QUIT wrapped to NEW GAME once CONTINUE was gone";
-    EXPECT_EQ(menu_options(game).size(), 3u);
+    EXPECT_EQ(menu_options(game).size(), 4u);
 }
 
 TEST(Menu, EscapeAndQuitEndTheLoopAndHelpOpensHelp) {

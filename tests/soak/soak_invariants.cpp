@@ -1,6 +1,7 @@
 #include "soak_invariants.h"
 
 #include "game/field.h"
+#include "game/settings_screen.h"
 
 #include <algorithm>
 #include <set>
@@ -9,8 +10,9 @@
 namespace zanto::soak {
 namespace {
 
-// Main menu options: NEW GAME, HELP / CONTROLS and QUIT, with CONTINUE while a save exists.
-constexpr int64_t MENU_OPTIONS_WITHOUT_SAVE = 3;
+// Main menu options: NEW GAME, HELP / CONTROLS, SETTINGS and QUIT, with CONTINUE while a save
+// exists.
+constexpr int64_t MENU_OPTIONS_WITHOUT_SAVE = 4;
 
 template <typename Value> std::string text_of(const Value &value) {
     std::ostringstream out;
@@ -27,7 +29,7 @@ bool is_screen(ScreenState state) {
     return static_cast<size_t>(state) < SCREEN_COUNT;
 }
 
-// The screen the player is on, or the one below when help is open over it.
+// The screen the player is on, or the one below when help or the settings are open over it.
 ScreenState underlying_screen(const ZantoGame &game) {
     return game.screen_beneath().value_or(game.state());
 }
@@ -85,6 +87,9 @@ std::optional<std::string> broken_index_rule(const ZantoGame &game) {
         MENU_OPTIONS_WITHOUT_SAVE + (std::filesystem::exists(game.save_file, ignored) ? 1 : 0);
     if (game.menu_index < 0 || game.menu_index >= options)
         return range_fault("menu_index", game.menu_index, options);
+    const auto rows = static_cast<int64_t>(settings_rows_spoken(game).size());
+    if (game.settings_index < 0 || game.settings_index >= rows)
+        return range_fault("settings_index", game.settings_index, rows);
     if (game.confirm_index != 0 && game.confirm_index != 1)
         return range_fault("confirm_index", game.confirm_index, 2);
     const ScreenState screen = underlying_screen(game);
@@ -127,8 +132,10 @@ std::optional<std::string> broken_screen_rule(const ZantoGame &game, FrameStart 
     if (!is_screen(game.state()))
         return "the state is no screen: " + std::to_string(static_cast<int>(game.state()));
     const std::optional<ScreenState> beneath = game.screen_beneath();
-    if ((game.state() == ScreenState::help) != beneath.has_value())
-        return "only help is opened over another screen, and always over one";
+    const bool opened_over =
+        game.state() == ScreenState::help || game.state() == ScreenState::settings;
+    if (opened_over != beneath.has_value())
+        return "only help and the settings are opened over another screen, and always over one";
     if (beneath && (!is_screen(*beneath) || *beneath == ScreenState::help))
         return "help returns to " + text_of(*beneath);
     for (auto rule : {broken_field_rule(game, frame), broken_focus_rule(game, frame),

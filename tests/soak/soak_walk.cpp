@@ -12,11 +12,11 @@ namespace zanto::soak {
 namespace {
 
 // Every key that some screen or every screen handles, and a few that none does.
-constexpr std::array<SDL_Keycode, 27> KEYS{
-    SDLK_F1,       SDLK_F2,   SDLK_F11,  SDLK_ESCAPE, SDLK_RETURN,    SDLK_SPACE, SDLK_TAB,
-    SDLK_UP,       SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,  SDLK_w,         SDLK_a,     SDLK_s,
-    SDLK_d,        SDLK_e,    SDLK_n,    SDLK_l,      SDLK_y,         SDLK_r,     SDLK_PAGEUP,
-    SDLK_PAGEDOWN, SDLK_q,    SDLK_x,    SDLK_1,      SDLK_BACKSPACE, SDLK_DELETE};
+constexpr std::array<SDL_Keycode, 28> KEYS{
+    SDLK_F1,     SDLK_F2,       SDLK_F5,   SDLK_F11,  SDLK_ESCAPE, SDLK_RETURN,    SDLK_SPACE,
+    SDLK_TAB,    SDLK_UP,       SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,  SDLK_w,         SDLK_a,
+    SDLK_s,      SDLK_d,        SDLK_e,    SDLK_n,    SDLK_l,      SDLK_y,         SDLK_r,
+    SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_q,    SDLK_x,    SDLK_1,      SDLK_BACKSPACE, SDLK_DELETE};
 constexpr std::array<Uint16, 5> MODIFIERS{KMOD_LSHIFT, KMOD_RSHIFT, KMOD_LCTRL, KMOD_LALT,
                                           KMOD_LSHIFT | KMOD_LCTRL};
 constexpr std::array<std::array<SDL_Scancode, 2>, 4> DIRECTIONS{{
@@ -132,6 +132,7 @@ KeyPress SoakWalk::progress_key() {
     case ScreenState::credits:
         return {SDLK_RETURN};
     case ScreenState::help:
+    case ScreenState::settings:
     case ScreenState::notes:
     case ScreenState::achievements:
     case ScreenState::blocked:

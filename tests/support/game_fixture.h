@@ -60,6 +60,7 @@ public:
         setup.sleep = [this](uint32_t ms) { now_ += ms; };
         setup.key_held = [this](SDL_Scancode key) { return held_.count(key) != 0; };
         setup.restored_content = true;
+        setup.settings_file = settings_file();
         setup.report = [this](const std::string &fault) { reports_.push_back(fault); };
         game_ = std::make_unique<ZantoGame>(std::move(setup));
     }
@@ -68,6 +69,9 @@ public:
     RecordingMixer &mixer() { return *mixer_; }
     RecordingSpeech &speech() { return *speech_; }
     const std::filesystem::path &root() const { return dir_.path(); }
+    // Where this game keeps its settings: in the scratch folder, written before the game starts
+    // by prepare_root when a test wants some.
+    std::filesystem::path settings_file() const { return dir_.path() / "config" / "settings.json"; }
     // What the game said failed, in order.
     const std::vector<std::string> &reports() const { return reports_; }
 
