@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +29,7 @@ struct Options {
     bool verbose = false;    // say how frames are presented, let library messages through
     bool help = false;       // print the usage and stop
     bool version = false;    // print the version and stop
+    std::string story;       // --data: the folder of the story to play, empty for the game's own
 };
 
 constexpr std::pair<std::string_view, bool Options::*> SWITCHES[] = {
@@ -36,11 +40,20 @@ constexpr std::pair<std::string_view, bool Options::*> SWITCHES[] = {
     {"--version", &Options::version},
 };
 
+constexpr std::string_view DATA_OPTION = "--data";
+
 // The options given, or the one line that says which argument is not one.
 std::variant<Options, std::string> read_options(int argc, char **argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == DATA_OPTION || argument.starts_with(std::string(DATA_OPTION) + "=")) {
+            const bool joined = argument.size() > DATA_OPTION.size();
+            if (!joined && i + 1 == argc)
+                return "--data needs the folder of a story (zanto --help lists the options)";
+            options.story = joined ? argument.substr(DATA_OPTION.size() + 1) : argv[++i];
+            continue;
+        }
         const auto known = std::ranges::find_if(
             SWITCHES, [argument](const auto &entry) { return entry.first == argument; });
         if (known == std::end(SWITCHES))
@@ -83,6 +96,10 @@ std::string help_text() {
            "Steer a radio receiver across the Aether, intercept the callers and choose whom\n"
            "to connect them with. Every screen speaks, so the game can be played by ear.\n"
            "\nOptions:\n" +
+           entry("--data DIR", "play the story in the folder DIR (its game_data.json, "
+                               "restored_content.json, media_manifest.json and recordings/) "
+                               "instead of the game's own; F6, or a change to its files, reads "
+                               "it again") +
            entry("--smoke-test", "build the whole game (window, sound, story, media) and exit "
                                  "without playing: status 0 when it can start") +
            entry("--verbose", "tell on the error stream how frames reach the window, and let "
@@ -105,6 +122,10 @@ std::string help_text() {
                  "the story (data/) and its sounds and pictures (assets/)") +
            entry("$LOCALAPPDATA/" + save, "the saved story of an installed game") +
            entry("~/" + save, "the same, when LOCALAPPDATA is unset") +
+           entry("$LOCALAPPDATA/" + std::string(zanto::SAVE_FOLDER_NAME) + "/stories/",
+                 "the saves of stories played with --data, one folder each, named after the "
+                 "story's folder and a checksum of its path (under ~/ when LOCALAPPDATA is "
+                 "unset)") +
            entry(std::string("zanto_port/") + zanto::SAVE_FILE_NAME,
                  "the saved story of a game run from its source tree") +
            entry("$XDG_CONFIG_HOME/zanto/settings.json",
@@ -132,10 +153,23 @@ void quiet_sound_library() {
         set_handler(ignore_alsa_message);
 }
 
+// Why a story folder cannot be played, or nothing when it has a story to load.
+std::optional<std::string> story_folder_fault(const std::filesystem::path &story) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(story, error))
+        return story.string() + ": no such folder";
+    if (!std::filesystem::exists(story / "game_data.json", error))
+        return (story / "game_data.json").string() + ": no such file";
+    return std::nullopt;
+}
+
 int play(const Options &options) {
+    if (!options.story.empty())
+        if (const auto fault = story_folder_fault(options.story))
+            throw std::runtime_error(*fault);
     if (!options.verbose)
         quiet_sound_library();
-    zanto::ZantoGame game;
+    zanto::ZantoGame game(zanto::real_game_setup(options.story));
     if (options.verbose)
         std::cerr << "zanto: presenting through " << game.canvas->presentation_path() << '\n';
     if (!options.smoke_test)

@@ -373,6 +373,16 @@ SDL_Surface *Canvas::surface() {
     return flushed();
 }
 
+std::vector<std::string> Canvas::texts() const {
+    std::vector<std::string> texts;
+    for (const DrawCall &call : record_.calls()) {
+        if (const auto *text = std::get_if<TextCall>(&call)) {
+            texts.push_back(text->text);
+        }
+    }
+    return texts;
+}
+
 SDL_Color Canvas::pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT) {
         throw std::out_of_range("pixel outside the canvas");

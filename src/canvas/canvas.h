@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zanto {
 
@@ -126,6 +127,8 @@ public:
     SDL_Surface *surface();
     // The colour of one canvas pixel.
     SDL_Color pixel(int x, int y);
+    // The lines of text the frame being drawn shows so far, in the order they were drawn.
+    std::vector<std::string> texts() const;
     // The scaled background of that name, decoded now if need be; null when its file is
     // missing or refused.
     const SDL_Surface *image(std::string_view name) { return backgrounds_.get(name); }

@@ -66,6 +66,8 @@ public:
     void add(DrawCall call);
     // The calls of this frame that have not run yet; they count as run from now on.
     std::span<const DrawCall> take_unrun();
+    // The calls of the frame being drawn, since its last background.
+    std::span<const DrawCall> calls() const { return now_; }
     // Whether some of this frame's calls ran already.
     bool some_run() const { return run_ > 0 || covered_run_; }
     // The canvas rows, in order and apart, where this frame can differ from the frame before;

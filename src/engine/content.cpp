@@ -9,46 +9,49 @@
 namespace zanto {
 namespace {
 
-JsonFields fields_of(const Json &value, const std::string &where,
-                     const std::filesystem::path &file) {
-    if (!value.is_object())
-        throw ContentError(file.string() + ": " + where + " is not an object");
-    return JsonFields(value, where, file);
-}
+// One story file being read: it names the file, and gathers the members that no reader asked
+// for when the caller wants to know them.
+struct Reading {
+    std::filesystem::path file;
+    std::vector<UnknownMember> *unknown = nullptr;
 
-std::string indexed(const std::string &where, const char *key, size_t index) {
-    return (where.empty() ? std::string(key) : where + "." + key) + "[" + std::to_string(index) +
-           "]";
-}
+    JsonFields fields(const Json &value, const JsonPath &where) const {
+        if (!value.is_object())
+            throw ValueError(where, "is not an object");
+        return JsonFields(value, where);
+    }
+    // The members of a record that no reader asked for, kept as they were.
+    Json extra(const JsonFields &fields) const {
+        if (unknown != nullptr) {
+            const std::vector<UnknownMember> found = fields.unknown_members(file);
+            unknown->insert(unknown->end(), found.begin(), found.end());
+        }
+        return fields.extra();
+    }
+};
 
-Comparison read_comparison(const Json &value, const std::string &where,
-                           const std::filesystem::path &file) {
-    JsonFields fields = fields_of(value, where, file);
+Comparison read_comparison(const Json &value, const JsonPath &where, const Reading &reading) {
+    JsonFields fields = reading.fields(value, where);
     Comparison rule;
     rule.origin = fields.nullable_text("origin");
     rule.operation = fields.integer("operation", 0);
     rule.target_tag = fields.nullable_text("target_tag");
     rule.target_value = fields.integer("target_value", 0);
-    rule.extra = fields.extra();
+    rule.extra = reading.extra(fields);
     return rule;
 }
 
-std::vector<Comparison> read_comparisons(const Json &values, const std::string &where,
-                                         const std::filesystem::path &file) {
+std::vector<Comparison> comparisons_of(JsonFields &fields, const Reading &reading) {
+    const Json &values = fields.array("comparisons");
     std::vector<Comparison> rules;
     for (size_t i = 0; i < values.size(); ++i)
-        rules.push_back(read_comparison(values[i], where + "[" + std::to_string(i) + "]", file));
+        rules.push_back(read_comparison(values[i], fields.at("comparisons").entry(i), reading));
     return rules;
 }
 
-std::vector<Comparison> comparisons_of(JsonFields &fields) {
-    return read_comparisons(fields.array("comparisons"), fields.place("comparisons"),
-                            fields.file());
-}
-
-Connection read_connection(const Json &value, const std::string &where,
-                           const std::filesystem::path &file, bool id_required) {
-    JsonFields fields = fields_of(value, where, file);
+Connection read_connection(const Json &value, const JsonPath &where, const Reading &reading,
+                           bool id_required) {
+    JsonFields fields = reading.fields(value, where);
     Connection connection;
     const Json *id = fields.find("id");
     if (id == nullptr && id_required)
@@ -57,40 +60,40 @@ Connection read_connection(const Json &value, const std::string &where,
         connection.id = fields.integer_of(*id, "id");
     connection.name = fields.optional_text("name");
     connection.required_mask = fields.mask("required_mask");
-    connection.comparisons = comparisons_of(fields);
+    connection.comparisons = comparisons_of(fields, reading);
     connection.tag_changes = fields.tag_table("tag_changes");
     connection.mask = fields.mask("mask");
     connection.note = fields.nullable_text("note");
     connection.achievements = fields.integers("achievements");
     connection.sound = fields.text("sound");
-    connection.extra = fields.extra();
+    connection.extra = reading.extra(fields);
     if (id != nullptr && !connection.id)
         connection.extra["id"] = *id; // never read without the overlay: kept as written
     return connection;
 }
 
-Signal read_signal(const Json &value, const std::string &where, const std::filesystem::path &file,
+Signal read_signal(const Json &value, const JsonPath &where, const Reading &reading,
                    bool connection_ids_required) {
-    JsonFields fields = fields_of(value, where, file);
+    JsonFields fields = reading.fields(value, where);
     Signal signal;
     signal.path_id = fields.integer_of(fields.required("path_id"), "path_id");
     signal.id = fields.integer("id", -1);
     signal.hijack = fields.flag("hijack", false);
     signal.asa_mask = fields.mask("asa_mask");
-    signal.comparisons = comparisons_of(fields);
+    signal.comparisons = comparisons_of(fields, reading);
     signal.tag_changes = fields.tag_table("tag_changes");
     signal.generated_mask = fields.mask("generated_mask");
     const Json &connections = fields.array("connections");
     for (size_t i = 0; i < connections.size(); ++i)
         signal.connections.push_back(read_connection(
-            connections[i], indexed(where, "connections", i), file, connection_ids_required));
+            connections[i], fields.at("connections").entry(i), reading, connection_ids_required));
     signal.preferred_connection = fields.text("preferred_connection");
     signal.user_name = fields.optional_text("user_name");
     signal.name = fields.optional_text("name");
     signal.soundtrack = fields.text("soundtrack");
     signal.note = fields.nullable_text("note");
     signal.achievements = fields.integers("achievements");
-    signal.extra = fields.extra();
+    signal.extra = reading.extra(fields);
     return signal;
 }
 
@@ -104,24 +107,25 @@ struct ConnectionOverride {
 
 using Overrides = std::unordered_map<std::string, ConnectionOverride>;
 
-Overrides read_overrides(const std::filesystem::path &file) {
-    const Json document = read_json_object_file(file);
-    JsonFields top(document, "", file);
+Overrides read_overrides(const Reading &reading) {
+    const Json document = read_json_object_file(reading.file);
+    JsonFields top(document, {});
     Overrides overrides;
     for (const auto &[key, value] : top.object("connection_overrides").items()) {
         if (value.is_null() || (value.is_object() && value.empty()))
             continue; // skipped: neither replaces nor marks anything
-        const std::string where = "connection_overrides." + text_excerpt(key);
-        JsonFields fields = fields_of(value, where, file);
+        JsonFields fields = reading.fields(value, top.at("connection_overrides").member(key));
         ConnectionOverride entry;
         if (fields.find("comparisons") != nullptr)
-            entry.comparisons = comparisons_of(fields);
+            entry.comparisons = comparisons_of(fields, reading);
         if (fields.find("tag_changes") != nullptr)
             entry.tag_changes = fields.tag_table("tag_changes");
         entry.mark_restored = fields.flag("mark_restored", true);
         entry.reason = fields.text("reason");
+        reading.extra(fields);
         overrides.emplace(key, std::move(entry));
     }
+    reading.extra(top);
     return overrides;
 }
 
@@ -148,46 +152,46 @@ void apply_overrides(GameData &data, const Overrides &overrides) {
         }
 }
 
-GameData read_game_data(const std::filesystem::path &path, bool connection_ids_required) {
-    const Json document = read_json_object_file(path);
-    JsonFields top(document, "", path);
+GameData read_game_data(const Reading &reading, bool connection_ids_required) {
+    const Json document = read_json_object_file(reading.file);
+    JsonFields top(document, {});
     GameData data;
     const Json &signals = top.required("signals");
     if (!signals.is_array())
         top.fail("signals", "is not an array");
     for (size_t i = 0; i < signals.size(); ++i) {
         if (MemoryGuard::running_out())
-            throw OutOfMemoryError(path); // stop before the reserve given up is spent too
-        data.signals.push_back(
-            read_signal(signals[i], indexed("", "signals", i), path, connection_ids_required));
+            throw OutOfMemoryError(reading.file); // stop before the reserve given up is spent too
+        data.signals.push_back(read_signal(signals[i], JsonPath("signals").entry(i), reading,
+                                           connection_ids_required));
     }
     const Json &initial_tags = top.required("initial_tags");
     if (!initial_tags.is_object())
         top.fail("initial_tags", "is not an object");
     data.initial_tags = top.tag_table_of(initial_tags, "initial_tags");
-    JsonFields manager(top.object("manager"), "manager", path);
+    JsonFields manager(top.object("manager"), "manager");
     data.initial_mask = manager.mask("initial_mask");
-    data.manager_extra = manager.extra();
+    data.manager_extra = reading.extra(manager);
     data.act_tags = top.masks("act_tags");
     for (const auto &[key, text] : top.object("notes").items()) {
         if (!text.is_string())
-            top.fail("notes." + text_excerpt(key), "is not a text");
+            top.fail(JsonPath("notes").member(key), "is not a text");
         data.notes.emplace_back(key, text.get<std::string>());
     }
     data.achievement_names = top.texts("achievement_names");
-    data.extra = top.extra();
+    data.extra = reading.extra(top);
     return data;
 }
 
 MediaManifest read_media_manifest(const std::filesystem::path &path) {
     const Json document = read_json_object_file(path);
-    JsonFields top(document, "", path);
+    JsonFields top(document, {});
     MediaManifest manifest;
     for (const auto &[key, file] : top.object("audio").items()) {
         if (file.is_null())
             continue;
         if (!file.is_string())
-            top.fail("audio." + text_excerpt(key), "is not a text");
+            top.fail(JsonPath("audio").member(key), "is not a text");
         manifest.audio.emplace(key, file.get<std::string>());
     }
     return manifest;
@@ -201,19 +205,25 @@ const std::string *GameData::note_text(std::string_view key) const {
     return found == notes.end() ? nullptr : &found->second;
 }
 
-GameData load_game_data(const std::filesystem::path &path, bool restored_content) {
+GameData load_game_data(const std::filesystem::path &path, bool restored_content,
+                        std::vector<UnknownMember> *unknown_members) {
     return guard_memory(path, [&] {
-        const std::filesystem::path overlay = path.parent_path() / "restored_content.json";
-        const bool apply_overlay = restored_content && std::filesystem::exists(overlay);
-        GameData data = read_game_data(path, apply_overlay);
+        const Reading story{path, unknown_members};
+        const Reading overlay{path.parent_path() / RESTORED_CONTENT_FILE, unknown_members};
+        const bool apply_overlay = restored_content && std::filesystem::exists(overlay.file);
+        GameData data = with_places(path, [&] { return read_game_data(story, apply_overlay); });
         if (apply_overlay)
-            apply_overrides(data, guard_memory(overlay, [&] { return read_overrides(overlay); }));
+            apply_overrides(data, guard_memory(overlay.file, [&] {
+                                return with_places(overlay.file,
+                                                   [&] { return read_overrides(overlay); });
+                            }));
         return data;
     });
 }
 
 MediaManifest load_media_manifest(const std::filesystem::path &path) {
-    return guard_memory(path, [&] { return read_media_manifest(path); });
+    return guard_memory(
+        path, [&] { return with_places(path, [&] { return read_media_manifest(path); }); });
 }
 
 std::string audio_key(std::string_view reference) {

@@ -94,9 +94,15 @@ struct MediaManifest {
     std::unordered_map<std::string, std::string> audio;
 };
 
+// The restoration overlay, looked for beside the game data.
+inline constexpr const char *RESTORED_CONTENT_FILE = "restored_content.json";
+
 // Reads game_data.json and, when `restored_content` is true and the file exists,
-// applies restored_content.json from the same folder. Throws ContentError.
-GameData load_game_data(const std::filesystem::path &path, bool restored_content = true);
+// applies restored_content.json from the same folder. Throws ContentError, whose message names
+// the file, the line and column, and the path of the value at fault. When `unknown_members` is
+// given, every member of both files that the game does not read is added to it.
+GameData load_game_data(const std::filesystem::path &path, bool restored_content = true,
+                        std::vector<UnknownMember> *unknown_members = nullptr);
 
 // Reads media_manifest.json. Throws ContentError.
 MediaManifest load_media_manifest(const std::filesystem::path &path);

@@ -1,11 +1,15 @@
 #include "engine/json_fields.h"
 
 #include "engine/json_file.h"
+#include "text/nearest_name.h"
 
 namespace zanto {
 
-JsonFields::JsonFields(const Json &object, std::string where, std::filesystem::path file)
-    : object_(object), where_(std::move(where)), file_(std::move(file)) {}
+ValueError::ValueError(JsonPath path, std::string fault)
+    : ContentError(path.text() + " " + fault), path_(std::move(path)), fault_(std::move(fault)) {}
+
+JsonFields::JsonFields(const Json &object, JsonPath where)
+    : object_(object), where_(std::move(where)) {}
 
 const Json *JsonFields::find(const char *key) {
     read_.insert(key);
@@ -20,17 +24,8 @@ const Json &JsonFields::required(const char *key) {
     return *value;
 }
 
-void JsonFields::fail(const std::string &key, const std::string &fault) const {
-    const std::string message = place(key) + " " + fault;
-    throw ContentError(file_.empty() ? message : file_.string() + ": " + message);
-}
-
-std::string JsonFields::place(const std::string &key) const {
-    return where_.empty() ? key : where_ + "." + key;
-}
-
-std::string JsonFields::indexed(const char *key, size_t index) {
-    return std::string(key) + "[" + std::to_string(index) + "]";
+void JsonFields::fail(const JsonPath &below, const std::string &fault) const {
+    throw ValueError(at(below), fault);
 }
 
 int64_t JsonFields::integer(const char *key, int64_t fallback) {
@@ -38,10 +33,10 @@ int64_t JsonFields::integer(const char *key, int64_t fallback) {
     return value == nullptr ? fallback : integer_of(*value, key);
 }
 
-int64_t JsonFields::integer_of(const Json &value, const std::string &key) const {
+int64_t JsonFields::integer_of(const Json &value, const JsonPath &below) const {
     const auto number = read_integer(value);
     if (!number)
-        fail(key, "is not an integer: " + json_excerpt(value));
+        fail(below, "is not an integer: " + json_excerpt(value));
     return *number;
 }
 
@@ -50,10 +45,10 @@ int64_t JsonFields::mask(const char *key) {
     return value == nullptr ? 0 : mask_of(*value, key);
 }
 
-int64_t JsonFields::mask_of(const Json &value, const std::string &key) const {
+int64_t JsonFields::mask_of(const Json &value, const JsonPath &below) const {
     const auto number = read_mask(value);
     if (!number)
-        fail(key, "is not an integer mask: " + json_excerpt(value));
+        fail(below, "is not an integer mask: " + json_excerpt(value));
     return *number;
 }
 
@@ -106,10 +101,10 @@ TagTable JsonFields::tag_table(const char *key) {
     return tag_table_of(object(key), key);
 }
 
-TagTable JsonFields::tag_table_of(const Json &object, const std::string &key) const {
+TagTable JsonFields::tag_table_of(const Json &object, const JsonPath &below) const {
     TagTable table;
     for (const auto &[name, amount] : object.items())
-        table.set(name, integer_of(amount, key + "." + text_excerpt(name)));
+        table.set(name, integer_of(amount, below.member(name)));
     return table;
 }
 
@@ -125,7 +120,7 @@ std::vector<int64_t> JsonFields::numbers(const char *key, NumberReading reading)
     std::vector<int64_t> numbers;
     const Json &values = array(key);
     for (size_t i = 0; i < values.size(); ++i)
-        numbers.push_back((this->*reading)(values[i], indexed(key, i)));
+        numbers.push_back((this->*reading)(values[i], JsonPath(key).entry(i)));
     return numbers;
 }
 
@@ -134,7 +129,7 @@ std::vector<std::string> JsonFields::texts(const char *key) {
     const Json &values = array(key);
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i].is_string())
-            fail(indexed(key, i), "is not a text: " + json_excerpt(values[i]));
+            fail(JsonPath(key).entry(i), "is not a text: " + json_excerpt(values[i]));
         texts.push_back(values[i].get<std::string>());
     }
     return texts;
@@ -150,6 +145,15 @@ Json JsonFields::extra() const {
             rest.get_ref<Json::object_t &>().emplace_back(key, value);
         }
     return rest;
+}
+
+std::vector<UnknownMember> JsonFields::unknown_members(const std::filesystem::path &file) const {
+    const std::vector<std::string> known(read_.begin(), read_.end());
+    std::vector<UnknownMember> unknown;
+    for (const auto &[key, value] : object_.items())
+        if (read_.count(key) == 0)
+            unknown.push_back({file, at(key), nearest_name(key, known)});
+    return unknown;
 }
 
 } // namespace zanto

@@ -1,8 +1,10 @@
 // Reads the members of one JSON object of a story file or a save file, with the game's
-// integer and truth readings. Every value that cannot be used becomes a ContentError naming
-// the file (when known) and the member, so a bad file is caught while it is read.
+// integer and truth readings. Every value that cannot be used becomes a ValueError naming its
+// path, which the file's reader turns into a message with the file, line and column, so a bad
+// file is caught while it is read; members that no reader asks for are told apart.
 #pragma once
 
+#include "engine/json_place.h"
 #include "engine/readings.h"
 #include "engine/tag_table.h"
 
@@ -22,29 +24,51 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value of a JSON file that cannot be used: its path and the fault, "PATH FAULT" as its
+// message. The reader of the file turns it into a ContentError that also names the file and
+// the value's line and column.
+class ValueError : public ContentError {
+public:
+    ValueError(JsonPath path, std::string fault);
+
+    const JsonPath &path() const { return path_; }
+    const std::string &fault() const { return fault_; }
+
+private:
+    JsonPath path_;
+    std::string fault_;
+};
+
+// A member that no reader asked for: kept in its record's `extra`, and shown to the story's
+// author with the known member whose name is nearest to it.
+struct UnknownMember {
+    std::filesystem::path file;
+    JsonPath path;       // ends in the member's name
+    std::string nearest; // a known member's name near enough to be meant; empty when none is
+};
+
 class JsonFields {
 public:
-    // Reads object, whose members are named in messages as where.member; the file, when given,
-    // opens every message.
-    JsonFields(const Json &object, std::string where, std::filesystem::path file = {});
+    // Reads object, found at path `where` of its file.
+    JsonFields(const Json &object, JsonPath where);
 
     // The member, or null when missing; either way it counts as read.
     const Json *find(const char *key);
     // The member; missing is an error.
     const Json &required(const char *key);
-    // Throws the ContentError for a member.
-    [[noreturn]] void fail(const std::string &key, const std::string &fault) const;
-    // The member's name as messages give it.
-    std::string place(const std::string &key) const;
+    // Throws the ValueError for a value below the object.
+    [[noreturn]] void fail(const JsonPath &below, const std::string &fault) const;
+    // The path of a value below the object.
+    JsonPath at(const JsonPath &below) const { return where_.joined(below); }
 
     // An integer member, fallback when missing.
     int64_t integer(const char *key, int64_t fallback);
-    // The integer reading of a value found under key.
-    int64_t integer_of(const Json &value, const std::string &key) const;
+    // The integer reading of a value found below the object.
+    int64_t integer_of(const Json &value, const JsonPath &below) const;
     // A mask member, 0 when missing.
     int64_t mask(const char *key);
-    // The mask reading of a value found under key.
-    int64_t mask_of(const Json &value, const std::string &key) const;
+    // The mask reading of a value found below the object.
+    int64_t mask_of(const Json &value, const JsonPath &below) const;
     // A flag member by its truth value, fallback when missing.
     bool flag(const char *key, bool fallback);
     // A text member, nothing when missing.
@@ -59,8 +83,8 @@ public:
     const Json &object(const char *key);
     // An object of tag amounts, empty when missing.
     TagTable tag_table(const char *key);
-    // The tag amounts of an object found under key.
-    TagTable tag_table_of(const Json &object, const std::string &key) const;
+    // The tag amounts of an object found below the object.
+    TagTable tag_table_of(const Json &object, const JsonPath &below) const;
     // An array of integers, of masks or of texts, empty when missing.
     std::vector<int64_t> integers(const char *key);
     std::vector<int64_t> masks(const char *key);
@@ -69,18 +93,16 @@ public:
     // The members that no reader asked for, kept as they were; null when there are none, so
     // that records without unknown keys copy their `extra` for free.
     Json extra() const;
-    // The file named in messages.
-    const std::filesystem::path &file() const { return file_; }
+    // The members that no reader asked for, each with the asked-for name nearest to it.
+    std::vector<UnknownMember> unknown_members(const std::filesystem::path &file) const;
 
 private:
-    using NumberReading = int64_t (JsonFields::*)(const Json &, const std::string &) const;
+    using NumberReading = int64_t (JsonFields::*)(const Json &, const JsonPath &) const;
 
-    static std::string indexed(const char *key, size_t index);
     std::vector<int64_t> numbers(const char *key, NumberReading reading);
 
     const Json &object_;                      // the object being read
-    std::string where_;                       // its place in the file, for messages
-    std::filesystem::path file_;              // the file, for messages; may be empty
+    JsonPath where_;                          // its path in the file, for messages
     std::set<std::string, std::less<>> read_; // members asked for so far
 };
 

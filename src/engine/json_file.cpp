@@ -11,21 +11,22 @@
 namespace zanto {
 namespace {
 
-// The parser's message in a reader's words: "syntax error at line 3, column 2: …", without the
-// library's own error code.
+// The parser's message in a reader's words: "syntax error while parsing object - …", without
+// the library's own error code and place, which the message gives in its own form.
 std::string syntax_fault(std::string text) {
     const std::string code = "[json.exception.";
     if (const size_t code_end = text.find("] "); text.rfind(code, 0) == 0 && code_end != text.npos)
         text.erase(0, code_end + 2);
-    const std::string lead = "parse error at ";
-    if (text.rfind(lead, 0) == 0)
-        return "syntax error at " + text.substr(lead.size());
-    return "syntax error: " + text;
+    const std::string lead = "parse error at line ";
+    if (const size_t place_end = text.find(": ");
+        text.rfind(lead, 0) == 0 && place_end != text.npos)
+        text.erase(0, place_end + 2);
+    const std::string syntax = "syntax error";
+    return text.rfind(syntax, 0) == 0 ? text : syntax + ": " + text;
 }
 
 constexpr size_t EXCERPT_BYTES = 80;
 constexpr size_t PARSE_MESSAGE_BYTES = 240; // the reader's own words come before the bad token
-constexpr size_t PLACE_STEPS = 4;           // a place deeper than this is shown as its start
 
 // Cuts a text to at most limit bytes without splitting a UTF-8 sequence, marking the cut.
 std::string cut(std::string_view text, size_t limit) {
@@ -52,7 +53,9 @@ public:
         return add(Json(value));
     }
     bool string(Json::string_t &value) { return add(Json(std::move(value))); }
-    bool binary(Json::binary_t &) { return refuse("holds binary data, which JSON text cannot"); }
+    bool binary(Json::binary_t &) {
+        return refuse(path(), "holds binary data, which JSON text cannot");
+    }
     bool start_object(size_t) { return open(Json::object()); }
     bool start_array(size_t) { return open(Json::array()); }
     bool key(Json::string_t &name) {
@@ -66,15 +69,17 @@ public:
         open_.pop_back();
         return true;
     }
-    bool parse_error(size_t, const std::string &, const nlohmann::detail::exception &error) {
+    bool parse_error(size_t position, const std::string &,
+                     const nlohmann::detail::exception &error) {
         fault_ = cut(syntax_fault(error.what()), PARSE_MESSAGE_BYTES);
+        syntax_at_ = position > 0 ? position - 1 : 0; // the parser counts the byte it stopped at
         return false;
     }
 
     // The parsed document, once the parse succeeded.
     Json take() { return std::move(root_); }
-    // Why the parse stopped.
-    const std::string &fault() const { return fault_; }
+    // Throws the error for why the parse stopped.
+    [[noreturn]] void fail(std::string_view text) const;
 
 private:
     using Members = std::vector<std::pair<std::string, Json>>;
@@ -93,8 +98,8 @@ private:
         return false;
     }
     bool open(Json container);
-    bool refuse(const std::string &fault);
-    std::string place() const;
+    bool refuse(JsonPath path, const std::string &fault);
+    JsonPath path() const;
     std::optional<std::string> repeated_key(const Members &members);
 
     // An array or object not yet closed.
@@ -107,7 +112,17 @@ private:
     std::vector<OpenContainer> open_;    // outermost first
     std::vector<std::string_view> keys_; // scratch for finding a repeated key
     std::string fault_;                  // why the parse stopped
+    std::optional<size_t> syntax_at_;    // where the text stopped being JSON
+    std::optional<JsonPath> fault_path_; // the value that could not be taken
 };
+
+void DocumentBuilder::fail(std::string_view text) const {
+    if (syntax_at_)
+        throw SyntaxError(place_of_offset(text, *syntax_at_), fault_);
+    if (fault_path_)
+        throw ValueError(*fault_path_, fault_);
+    throw ContentError(fault_);
+}
 
 Json &DocumentBuilder::store(Json value) {
     if (open_.empty())
@@ -122,20 +137,17 @@ bool DocumentBuilder::open(Json container) {
     if (MemoryGuard::running_out())
         return stop_for_memory();
     if (open_.size() >= MAX_JSON_DEPTH)
-        return refuse("is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+        return refuse(path(),
+                      "is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
     open_.push_back({&store(std::move(container)), {}});
     return true;
 }
 
 bool DocumentBuilder::end_object() {
     Members &members = open_.back().members;
-    if (const auto twice = repeated_key(members)) {
-        const std::string object = place();
-        const std::string member = cut(*twice, EXCERPT_BYTES);
-        fault_ = (object.empty() ? member : object + "." + member) +
-                 " is given twice in one object (a key may appear only once)";
-        return false;
-    }
+    if (const auto twice = repeated_key(members))
+        return refuse(path().member(*twice),
+                      "is given twice in one object (a key may appear only once)");
     Json::object_t &object = open_.back().value->get_ref<Json::object_t &>();
     object.reserve(members.size());
     for (auto &[name, value] : members)
@@ -144,23 +156,22 @@ bool DocumentBuilder::end_object() {
     return true;
 }
 
-bool DocumentBuilder::refuse(const std::string &fault) {
-    const std::string where = place();
-    fault_ = (where.empty() ? "the top level" : where) + " " + fault;
+bool DocumentBuilder::refuse(JsonPath path, const std::string &fault) {
+    fault_path_ = std::move(path);
+    fault_ = fault;
     return false;
 }
 
-std::string DocumentBuilder::place() const {
-    std::string where;
+// The path of the innermost open container.
+JsonPath DocumentBuilder::path() const {
+    JsonPath path;
     for (size_t i = 0; i + 1 < open_.size(); ++i) {
-        if (i == PLACE_STEPS)
-            return where + "...";
         if (open_[i].value->is_array())
-            where += "[" + std::to_string(open_[i].value->size() - 1) + "]";
+            path.push(open_[i].value->size() - 1);
         else
-            where += (i == 0 ? "" : ".") + cut(open_[i].members.back().first, EXCERPT_BYTES);
+            path.push(open_[i].members.back().first);
     }
-    return where;
+    return path;
 }
 
 std::optional<std::string> DocumentBuilder::repeated_key(const Members &members) {
@@ -174,6 +185,17 @@ std::optional<std::string> DocumentBuilder::repeated_key(const Members &members)
     if (twice == keys_.end())
         return std::nullopt;
     return std::string(*twice);
+}
+
+// Where the value at path begins or, when the text does not hold it (a missing member), where
+// the nearest value holding it begins.
+std::optional<TextPlace> find_nearest_place(std::string_view text, JsonPath path) {
+    for (;; path.pop()) {
+        if (const auto place = find_place(text, path))
+            return place;
+        if (path.empty())
+            return std::nullopt;
+    }
 }
 
 [[noreturn]] void fail_file(const std::filesystem::path &path, const std::string &fault) {
@@ -202,10 +224,15 @@ private:
 
 } // namespace
 
+SyntaxError::SyntaxError(TextPlace place, std::string fault)
+    : ContentError("line " + std::to_string(place.line) + ", column " +
+                   std::to_string(place.column) + ": " + fault),
+      place_(place), fault_(std::move(fault)) {}
+
 Json parse_json_text(std::string_view text) {
     DocumentBuilder builder;
     if (!Json::sax_parse(text.begin(), text.end(), &builder))
-        throw ContentError(builder.fault());
+        builder.fail(text);
     return builder.take();
 }
 
@@ -217,6 +244,11 @@ Json read_json_object_file(const std::filesystem::path &path, std::uintmax_t max
         Json document;
         try {
             document = parse_json_text(contents.bytes);
+        } catch (const SyntaxError &fault) {
+            throw ContentError(file_message(path, fault.place(), fault.fault()));
+        } catch (const ValueError &fault) {
+            throw ContentError(
+                file_message(path, find_nearest_place(contents.bytes, fault.path()), fault.what()));
         } catch (const ContentError &fault) {
             fail_file(path, fault.what());
         }
@@ -224,6 +256,21 @@ Json read_json_object_file(const std::filesystem::path &path, std::uintmax_t max
             fail_file(path, "the top level is not a JSON object");
         return document;
     });
+}
+
+std::string file_message(const std::filesystem::path &file, const std::optional<TextPlace> &place,
+                         const std::string &message) {
+    if (!place)
+        return file.string() + ": " + message;
+    return file.string() + ":" + std::to_string(place->line) + ":" + std::to_string(place->column) +
+           ": " + message;
+}
+
+ContentError located(const std::filesystem::path &file, const ValueError &fault) {
+    const FileContents contents = read_regular_file(file, MAX_STORY_FILE_BYTES);
+    const std::optional<TextPlace> place =
+        contents.fault.empty() ? find_nearest_place(contents.bytes, fault.path()) : std::nullopt;
+    return ContentError(file_message(file, place, fault.what()));
 }
 
 std::string json_excerpt(const Json &value) {

@@ -27,7 +27,7 @@ std::string save_text(const SaveRecord &record) {
 SaveRecord read_save_record(const Json &value) {
     if (!value.is_object())
         throw ContentError("the saved value is not a JSON object");
-    JsonFields fields(value, "");
+    JsonFields fields(value, {});
     SaveRecord record;
     record.mask = fields.mask("mask");
     record.tags = fields.tag_table("tags");

@@ -15,6 +15,9 @@ StoryEngine::StoryEngine(const GameData &data) : data(data), numbered_(data) {
 }
 
 void StoryEngine::reset() {
+    // The content may have been read again since the copies were made, and a connection of the
+    // new content may lie where an old one did.
+    stored_copies_.clear();
     state_ = StoryState::beginning(data);
     refresh();
 }

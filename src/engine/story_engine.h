@@ -99,7 +99,8 @@ public:
     // state they put aside, and for tests that set one up.
     void set_state(const StoryState &state) { state_ = state; }
 
-    // Starts a new story from the content's initial values.
+    // Starts a new story from the content's initial values, forgetting every copy made of the
+    // content's connections (the content may have been read again into the same place).
     void reset();
     // Whether every rule passes (rules without an origin are skipped).
     bool compare(const std::vector<Comparison> &rules) const;
@@ -158,7 +159,9 @@ public:
     // Replaces the story state with a saved one (over the content's initial tags) and refreshes.
     void load_save(const SaveRecord &payload);
 
-    const GameData &data; // the content, shared with the game and never changed
+    // The content, shared with the game and never changed while a story is in play; an author's
+    // story may be read again into the same place, after which the game resets the engine.
+    const GameData &data;
 
     // Steps of the story transactions, open to the author's tools and tests.
     // The act step of refresh.

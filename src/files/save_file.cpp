@@ -23,6 +23,8 @@ SaveRead read_checked_save(const std::filesystem::path &file, const GameData *st
         SaveRecord record;
         try {
             record = read_save_record(value);
+        } catch (const ValueError &fault) {
+            throw located(file, fault);
         } catch (const ContentError &fault) {
             throw ContentError(file.string() + ": " + fault.what());
         }

@@ -26,14 +26,17 @@ public:
         game.access->stop_voice();
         game.pending_screen_reader_announcement.clear();
         const std::vector<std::string> names = game.unlocked_achievement_names();
+        const KeyBindings &keys = game.key_bindings();
         if (names.empty())
-            game.say_text(
-                "Achievements. No achievements unlocked yet. Press L or Escape to close.");
+            game.say_text("Achievements. No achievements unlocked yet. Press " +
+                          keys.hint({Action::achievements}, "L") + " or " +
+                          keys.hint({Action::back}, "Escape") + " to close.");
         else
             game.say_text("Achievements. " + std::to_string(names.size()) + " unlocked. " +
-                          names.front() +
-                          ". Use Up and Down to move through achievements. Press R "
-                          "to repeat the current achievement.");
+                          names.front() + ". Use " + keys.hint({Action::move_up}, "Up") + " and " +
+                          keys.hint({Action::move_down}, "Down") +
+                          " to move through achievements. Press " +
+                          keys.hint({Action::replay}, "R") + " to repeat the current achievement.");
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
@@ -51,7 +54,11 @@ public:
             canvas.text("\u25c6", {70, y + 5}, canvas.font(), CYAN);
             canvas.text(names[at], {105, y}, canvas.small(), PALE);
         }
-        canvas.text("\u2191/\u2193 select   \u2022   R repeat   \u2022   L or Esc close",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+                        " select   \u2022   " + keys.hint({Action::replay}, "R") +
+                        " repeat   \u2022   " + keys.hint({Action::achievements}, "L") + " or " +
+                        keys.hint({Action::back}, "Esc") + " close",
                     {512, 548}, canvas.tiny(), PALE, true);
     }
 

@@ -9,6 +9,10 @@
 namespace zanto {
 namespace {
 
+// The field's two footer lines.
+constexpr int FOOTER_Y = 530;
+constexpr int FOOTER_PITCH = 22;
+
 SDL_Point whole_pixels(Vec2 position) {
     return {static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y))};
 }
@@ -16,15 +20,18 @@ SDL_Point whole_pixels(Vec2 position) {
 // Screens opened from the field to look something up, over which the field's sound goes on.
 bool looks_up(ScreenState next) {
     return next == ScreenState::help || next == ScreenState::notes ||
-           next == ScreenState::achievements;
+           next == ScreenState::achievements || next == ScreenState::key_bindings;
 }
 
-HeldDirection held_direction(const ZantoGame &game) {
-    const auto held = [&game](SDL_Scancode key) { return game.key_held(key) ? 1 : 0; };
-    return {held(SDL_SCANCODE_D) + held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_A) -
-                held(SDL_SCANCODE_LEFT),
-            held(SDL_SCANCODE_S) + held(SDL_SCANCODE_DOWN) - held(SDL_SCANCODE_W) -
-                held(SDL_SCANCODE_UP)};
+// The held move keys and d-pad buttons steer at full speed; without them, the left stick steers
+// as far as it leans.
+Steering steering(const ZantoGame &game) {
+    const auto held = [&game](Action move) { return game.action_held(move) ? 1.0 : 0.0; };
+    const Steering keys{held(Action::move_right) - held(Action::move_left),
+                        held(Action::move_down) - held(Action::move_up)};
+    if (keys.x != 0.0 || keys.y != 0.0)
+        return keys;
+    return game.controllers().stick();
 }
 
 void jump_focus(ZantoGame &game, int step) {
@@ -50,6 +57,34 @@ void draw_signal(const ZantoGame &game, Canvas &canvas, const Signal &signal, si
                 color, true);
 }
 
+// The line that says what the keys do here now, and the two footer lines of the field's other
+// keys.
+void draw_hints(const ZantoGame &game, Canvas &canvas) {
+    const KeyBindings &keys = game.key_bindings();
+    if (const Signal *target = game.targeted_signal())
+        canvas.text(keys.hint({Action::intercept}, "ENTER") + ": INTERCEPT " +
+                        non_empty_or(target->user_name, non_empty_or(target->name, "UNKNOWN")),
+                    {512, 505}, canvas.font(), CYAN, true);
+    else
+        canvas.text(
+            keys.hint({Action::move_up, Action::move_left, Action::move_down, Action::move_right},
+                      "WASD / ARROWS") +
+                " move   \u2022   " + keys.hint({Action::next_signal}, "TAB") +
+                " jump between signals",
+            {512, 505}, canvas.small(), PALE, true);
+    canvas.text(keys.hint({Action::log}, "N") + " notes   \u2022   " +
+                    keys.hint({Action::achievements}, "L") + " achievements   \u2022   " +
+                    keys.hint({Action::help}, "F1") + " help   \u2022   " +
+                    keys.hint({Action::access_audio}, "F2") + " access audio " +
+                    (game.access->enabled() ? "ON" : "OFF") + "   \u2022   " +
+                    keys.hint({Action::back}, "Esc") + " menu",
+                {512, FOOTER_Y}, canvas.tiny(), PALE, true);
+    canvas.text(keys.hint({Action::say_again}, "F3") + " say again   \u2022   " +
+                    keys.hint({Action::where_am_i}, "F4") + " where am I   \u2022   " +
+                    keys.hint({Action::settings}, "F5") + " settings",
+                {512, FOOTER_Y + FOOTER_PITCH}, canvas.tiny(), PALE, true);
+}
+
 class AetherScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
@@ -65,38 +100,26 @@ public:
             game.beacon->stop();
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_TAB:
-            jump_focus(game, (key.mod & KMOD_SHIFT) != 0 ? -1 : 1);
-            return;
-        case SDLK_RETURN:
-        case SDLK_e:
-            if (const Signal *target = game.near_signal()) {
-                game.current_signal = target;
-                game.go_to(ScreenState::intercept_confirm);
-            }
-            return;
-        case SDLK_n:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::next_signal))
+            jump_focus(game, 1);
+        else if (press.is(Action::previous_signal))
+            jump_focus(game, -1);
+        else if (press.is(Action::intercept))
+            intercept_target(game);
+        else if (press.is(Action::log))
             game.go_to(ScreenState::notes);
-            return;
-        case SDLK_l:
+        else if (press.is(Action::achievements))
             game.go_to(ScreenState::achievements);
-            return;
-        case SETTINGS_KEY:
+        else if (press.is(Action::settings))
             game.open_over(ScreenState::settings);
-            return;
-        case SDLK_ESCAPE:
+        else if (press.is(Action::back))
             game.go_to(ScreenState::menu);
-            return;
-        default:
-            return;
-        }
     }
 
     void step(ZantoGame &game, double dt) override {
         game.sync_node_positions();
-        game.player = move_receiver(game.player, held_direction(game), dt);
+        game.player = move_receiver(game.player, steering(game), dt);
         const Signal *target = game.near_signal();
         game.play_beacon(target);
         if (target != nullptr && game.announced_signal_id != target->path_id)
@@ -120,27 +143,25 @@ public:
         canvas.circle(receiver, 10, PALE, 2);
         canvas.line({receiver.x - 16, receiver.y}, {receiver.x + 16, receiver.y}, PALE);
         canvas.line({receiver.x, receiver.y - 16}, {receiver.x, receiver.y + 16}, PALE);
-        if (const Signal *target = game.targeted_signal())
-            canvas.text("ENTER: INTERCEPT " +
-                            non_empty_or(target->user_name, non_empty_or(target->name, "UNKNOWN")),
-                        {512, 505}, canvas.font(), CYAN, true);
-        else
-            canvas.text("WASD / ARROWS move   \u2022   TAB jump between signals", {512, 505},
-                        canvas.small(), PALE, true);
-        canvas.text(std::string("N notes   \u2022   L achievements   \u2022   F1 help   \u2022   "
-                                "F2 access audio ") +
-                        (game.access->enabled() ? "ON" : "OFF") + "   \u2022   Esc menu",
-                    {512, 545}, canvas.tiny(), PALE, true);
+        draw_hints(game, canvas);
     }
 
     std::string describe(const ZantoGame &game) const override {
         return describe_field(game.engine.state().active, game.node_positions, game.player,
-                              game.engine.state().act_index);
+                              game.engine.state().act_index,
+                              game.key_bindings().hint({Action::intercept}, "Enter"));
     }
 
     const char *help_clip() const override { return "aetherhelp"; }
 
 private:
+    static void intercept_target(ZantoGame &game) {
+        if (const Signal *target = game.near_signal()) {
+            game.current_signal = target;
+            game.go_to(ScreenState::intercept_confirm);
+        }
+    }
+
     // A radio hijack in the queue breaks in at once.
     static void start_queued_hijack(ZantoGame &game) {
         if (game.engine.state().queued_hijack == nullptr)

@@ -13,12 +13,12 @@ public:
         game.say_text(describe(game));
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        if (key.sym == SDLK_ESCAPE)
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::back))
             game.go_to(ScreenState::menu);
     }
 
-    void draw(const ZantoGame &, Canvas &canvas) const override {
+    void draw(const ZantoGame &game, Canvas &canvas) const override {
         canvas.background("Zanto_UI_BG_red");
         canvas.draw_header("NO VALID CONNECTION");
         canvas.text("This rare decision history reaches an original ZANTO", {512, 235},
@@ -27,13 +27,14 @@ public:
                     PALE, true);
         canvas.text("The story cannot advance from this state.", {512, 340}, canvas.font(), RED,
                     true);
-        canvas.text("Esc returns to the main menu", {512, 490}, canvas.small(), PALE, true);
+        canvas.text(game.key_bindings().hint({Action::back}, "Esc") + " returns to the main menu",
+                    {512, 490}, canvas.small(), PALE, true);
     }
 
-    std::string describe(const ZantoGame &) const override {
+    std::string describe(const ZantoGame &game) const override {
         return "No valid connection. This decision history reaches a switchboard with no "
-               "eligible destination, and the story cannot advance from here. Escape returns to "
-               "the main menu.";
+               "eligible destination, and the story cannot advance from here. " +
+               game.key_bindings().hint({Action::back}, "Escape") + " returns to the main menu.";
     }
 };
 

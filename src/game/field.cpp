@@ -88,14 +88,14 @@ std::optional<size_t> find_target(const ActiveSignals &active, const SlotMap &sl
     return target;
 }
 
-Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt) {
-    if (direction.x == 0 && direction.y == 0) {
+Vec2 move_receiver(Vec2 receiver, Steering steering, double dt) {
+    if ((steering.x == 0.0 && steering.y == 0.0) || steering.speed <= 0.0) {
         return receiver;
     }
-    const double length = std::hypot(direction.x, direction.y);
-    const double step = RECEIVER_SPEED * dt / length;
-    return {std::clamp(receiver.x + direction.x * step, RECEIVER_MIN_X, RECEIVER_MAX_X),
-            std::clamp(receiver.y + direction.y * step, RECEIVER_MIN_Y, RECEIVER_MAX_Y)};
+    const double length = std::hypot(steering.x, steering.y);
+    const double step = RECEIVER_SPEED * steering.speed * dt / length;
+    return {std::clamp(receiver.x + steering.x * step, RECEIVER_MIN_X, RECEIVER_MAX_X),
+            std::clamp(receiver.y + steering.y * step, RECEIVER_MIN_Y, RECEIVER_MAX_Y)};
 }
 
 size_t step_focus(int64_t focus, int step, size_t count) {
@@ -129,7 +129,7 @@ std::string distance_in_words(Vec2 receiver, Point slot) {
 }
 
 std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
-                           int64_t act_index) {
+                           int64_t act_index, std::string_view intercept_keys) {
     std::vector<size_t> placed;
     for (size_t i = 0; i < active.size(); ++i)
         if (slots.count(active[i]->path_id) != 0)
@@ -148,7 +148,7 @@ std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Ve
         const std::string name = active[i]->user_name.value_or("");
         sentence += " " + (name.empty() ? std::string("Unknown caller") : name) + ", " +
                     direction_in_words(receiver, slot) + ", " + distance_in_words(receiver, slot) +
-                    (target == i ? ": Enter intercepts." : ".");
+                    (target == i ? ": " + std::string(intercept_keys) + " intercepts." : ".");
     }
     if (!target && !placed.empty())
         sentence += " None is within reach.";

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zanto {
@@ -33,6 +34,8 @@ inline constexpr std::array<Point, 12> NODE_POSITIONS{{{165, 155},
 inline constexpr double TARGET_RANGE = 90.0;
 // The receiver's speed in canvas pixels per second, diagonals included.
 inline constexpr double RECEIVER_SPEED = 260.0;
+// Where the receiver starts a story: the middle of the canvas.
+inline constexpr Vec2 RECEIVER_START{512.0, 288.0};
 // Where a moving receiver is kept: x 54..970, y 95..515.
 inline constexpr double RECEIVER_MIN_X = 54.0;
 inline constexpr double RECEIVER_MAX_X = 970.0;
@@ -56,15 +59,18 @@ std::optional<size_t> find_target(const ActiveSignals &active, const SlotMap &sl
 // Straight-line distance from the receiver to a slot.
 double distance_to(Vec2 receiver, Point slot);
 
-// The held direction keys as a direction: x right, y down; opposite keys cancel.
-struct HeldDirection {
-    int x = 0;
-    int y = 0;
+// Where the player steers the receiver: a direction (x right, y down; opposite keys cancel) and
+// how fast, as a share of RECEIVER_SPEED: 1 for keys, the stick's tilt for a controller.
+struct Steering {
+    double x = 0.0;
+    double y = 0.0;
+    double speed = 1.0;
 };
 
-// The receiver after dt seconds of moving in a direction at RECEIVER_SPEED, kept inside the
-// field; a receiver that does not move stays exactly where it is.
-Vec2 move_receiver(Vec2 receiver, HeldDirection direction, double dt);
+// The receiver after dt seconds of moving as steered, kept inside the field; a receiver that
+// does not move stays exactly where it is. The length of the direction does not matter, so a
+// diagonal is no faster.
+Vec2 move_receiver(Vec2 receiver, Steering steering, double dt);
 
 // The index one step (1 or -1) from focus, wrapping around a list of count > 0 signals, also
 // when focus lies beyond the end of a list that has since shrunk.
@@ -78,9 +84,9 @@ std::string direction_in_words(Vec2 receiver, Point slot);
 std::string distance_in_words(Vec2 receiver, Point slot);
 // The field described for a player who asks where they are: the act, how many signals are
 // active, and each one, nearest first, with its direction and distance in words, the target
-// named as the one Enter intercepts.
+// named as the one the intercept keys ("Enter") intercept.
 std::string describe_field(const ActiveSignals &active, const SlotMap &slots, Vec2 receiver,
-                           int64_t act_index);
+                           int64_t act_index, std::string_view intercept_keys);
 
 // The field's subtitle: "ACT {act}   •   MASK {mask}", the act counted from 1 and never past
 // 3, the story mask as "0x" and at least eight lower-case hex digits. The mask is a set of bits,

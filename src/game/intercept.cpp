@@ -22,7 +22,7 @@ public:
         game.say(clips);
         // The call's title has no clip: the screen reader says it once the clips are heard.
         if (game.current_signal != nullptr && game.current_signal->name)
-            game.pending_screen_reader_announcement = *game.current_signal->name;
+            game.say_after_voice(*game.current_signal->name);
         game.confirm_index = 0;
     }
 

@@ -4,29 +4,16 @@
 
 namespace zanto {
 
-void ListScreen::key(ZantoGame &game, const SDL_Keysym &key) {
-    switch (key.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_n:
-    case SDLK_l:
+// Page Down and Page Up scroll too, whatever the keys are bound to.
+void ListScreen::key(ZantoGame &game, const Press &press) {
+    if (press.is(Action::back) || press.is(Action::log) || press.is(Action::achievements))
         game.go_to(ScreenState::aether, Announce::no);
-        return;
-    case SDLK_DOWN:
-    case SDLK_s:
-    case SDLK_PAGEDOWN:
+    else if (press.is(Action::move_down) || press.key == SDLK_PAGEDOWN)
         scroll_down(game);
-        return;
-    case SDLK_UP:
-    case SDLK_w:
-    case SDLK_PAGEUP:
+    else if (press.is(Action::move_up) || press.key == SDLK_PAGEUP)
         scroll_up(game);
-        return;
-    case SDLK_r:
+    else if (press.is(Action::replay))
         repeat(game);
-        return;
-    default:
-        return;
-    }
 }
 
 } // namespace zanto

@@ -8,13 +8,13 @@ namespace zanto {
 
 class ListScreen : public Screen {
 public:
-    void key(ZantoGame &game, const SDL_Keysym &key) override;
+    void key(ZantoGame &game, const Press &press) override;
 
 protected:
     // Down or Page Down, and Up or Page Up.
     virtual void scroll_down(ZantoGame &game) = 0;
     virtual void scroll_up(ZantoGame &game) = 0;
-    // R: says the current entry again, where the list does.
+    // Replay: says the current entry again, where the list does.
     virtual void repeat(ZantoGame &) {}
 };
 

@@ -50,8 +50,11 @@ public:
                                PALE);
             y += 22;
         }
-        canvas.text("\u2191/\u2193 scroll   \u2022   N or Esc close", {512, 548}, canvas.tiny(),
-                    PALE, true);
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+                        " scroll   \u2022   " + keys.hint({Action::log}, "N") + " or " +
+                        keys.hint({Action::back}, "Esc") + " close",
+                    {512, 548}, canvas.tiny(), PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {

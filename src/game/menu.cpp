@@ -84,30 +84,20 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"mainmenu"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
+    // Space picks an option too, whatever the keys are bound to.
+    void key(ZantoGame &game, const Press &press) override {
         game.refresh_save_presence();
         const std::vector<const char *> labels = menu_options(game);
         const auto count = static_cast<int64_t>(labels.size());
-        switch (key.sym) {
-        case SDLK_UP:
-        case SDLK_w:
-        case SDLK_DOWN:
-        case SDLK_s: {
-            const bool up = key.sym == SDLK_UP || key.sym == SDLK_w;
+        if (press.is(Action::move_up) || press.is(Action::move_down)) {
+            const bool up = press.is(Action::move_up);
             game.menu_index = (game.menu_index + (up ? count - 1 : 1)) % count;
             game.access->play_sfx("bwomp1");
             announce_menu_selection(game);
-            return;
-        }
-        case SDLK_RETURN:
-        case SDLK_SPACE:
+        } else if (press.confirms() || press.key == SDLK_SPACE) {
             run_menu_option(game, labels[static_cast<size_t>(game.menu_index)]);
-            return;
-        case SDLK_ESCAPE:
+        } else if (press.is(Action::back)) {
             game.running = false;
-            return;
-        default:
-            return;
         }
     }
 
@@ -129,9 +119,12 @@ public:
                         {512, 295 + 48 * static_cast<int>(i)}, canvas.font(),
                         selected ? CYAN : PALE, true);
         }
-        canvas.text(std::string("\u2191/\u2193 select  \u2022  Enter confirm  \u2022  F2 access "
-                                "audio ") +
-                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  F11 fullscreen",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+                        " select  \u2022  " + keys.confirm_hint("Enter") + " confirm  \u2022  " +
+                        keys.hint({Action::access_audio}, "F2") + " access audio " +
+                        (game.access->enabled() ? "ON" : "OFF") + "  \u2022  " +
+                        keys.hint({Action::fullscreen}, "F11") + " fullscreen",
                     {512, 535}, canvas.tiny(), PALE, true);
     }
 
@@ -164,7 +157,7 @@ std::vector<const char *> menu_options(ZantoGame &game) {
 
 void new_game(ZantoGame &game) {
     game.engine.reset();
-    game.player = {512.0, 288.0};
+    game.player = RECEIVER_START;
     game.focus_index = 0;
     game.node_positions.clear();
     game.sync_node_positions();

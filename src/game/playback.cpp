@@ -18,8 +18,10 @@ constexpr uint64_t PLAYBACK_GRACE_MS = 500;
 
 // Where the playback screen shows what is heard: the state and time above the caller's name,
 // and the caption in a dark panel beneath the rings, over their lower edge.
-constexpr SDL_Point STATE_LINE{512, 130};
-constexpr SDL_Point NAMES_LINE{512, 190};
+// The names stand clear above the rings at their widest.
+constexpr SDL_Point STATE_LINE{512, 126};
+constexpr SDL_Point NAMES_LINE{512, 170};
+constexpr SDL_Point RINGS_CENTRE{512, 335};
 constexpr SDL_Rect CAPTION_PANEL{96, 394, 832, 124};
 // Large captions take two lines of the larger font and reach higher over the rings.
 constexpr SDL_Rect LARGE_CAPTION_PANEL{96, 354, 832, 164};
@@ -127,21 +129,15 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"playbackcontrols"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_s:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::skip)) {
             game.say({"skip"});
             finish_playback(game);
-            return;
-        case SDLK_r:
+        } else if (press.is(Action::replay)) {
             game.say({"repeat"});
             play_music(game, game.playback_ref);
-            return;
-        case SDLK_SPACE:
+        } else if (press.is(Action::pause)) {
             toggle_pause(game);
-            return;
-        default:
-            return;
         }
     }
 
@@ -162,13 +158,16 @@ public:
         const double seconds = static_cast<double>(game.now()) / 1000.0;
         for (int ring = 0; ring < 5; ++ring) {
             const int swing = static_cast<int>(7.0 * std::sin(3.0 * seconds + ring));
-            canvas.circle({512, 325}, 34 + 25 * ring + swing, accent, 2);
+            canvas.circle(RINGS_CENTRE, 34 + 25 * ring + swing, accent, 2);
         }
         const CaptionLine *line = game.settings.captions ? heard_line(game) : nullptr;
         if (line != nullptr)
             draw_caption(*line, accent, game.settings.caption_size == CaptionSize::large, canvas);
-        canvas.text("SPACE pause   \u2022   R replay   \u2022   S skip", {512, 535}, canvas.small(),
-                    PALE, true);
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::pause}, "SPACE") + " pause   \u2022   " +
+                        keys.hint({Action::replay}, "R") + " replay   \u2022   " +
+                        keys.hint({Action::skip}, "S") + " skip",
+                    {512, 535}, canvas.small(), PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {

@@ -7,6 +7,7 @@
 #include "game/credits.h"
 #include "game/help.h"
 #include "game/intercept.h"
+#include "game/key_bindings_screen.h"
 #include "game/log.h"
 #include "game/menu.h"
 #include "game/new_game_confirm.h"
@@ -44,6 +45,8 @@ std::unique_ptr<Screen> make_screen(ScreenState state) {
         return make_new_game_confirm_screen();
     case ScreenState::settings:
         return make_settings_screen();
+    case ScreenState::key_bindings:
+        return make_key_bindings_screen();
     }
     return nullptr;
 }

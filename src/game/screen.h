@@ -4,9 +4,8 @@
 // are the state, and a screen changes them only through the game it is handed.
 #pragma once
 
+#include "game/actions.h"
 #include "game/screen_state.h"
-
-#include <SDL2/SDL.h>
 
 #include <memory>
 #include <string>
@@ -35,8 +34,11 @@ public:
     virtual void resume(ZantoGame &) {}
     // The leaving effects, before the next screen is entered or opened over this one.
     virtual void leave(ZantoGame &, ScreenState /*next*/) {}
-    // A key pressed on this screen (the global keys are handled before).
-    virtual void key(ZantoGame &game, const SDL_Keysym &key) = 0;
+    // A key or a controller button pressed on this screen (the global actions are handled
+    // before, unless the screen takes every key).
+    virtual void key(ZantoGame &game, const Press &press) = 0;
+    // Whether the screen takes every key itself, the global ones included: it waits for a key.
+    virtual bool takes_every_key(const ZantoGame &) const { return false; }
     // The frame update's part of this screen, dt seconds after the last one.
     virtual void step(ZantoGame &, double /*dt*/) {}
     // Draws the screen; drawing never changes the game.

@@ -30,6 +30,8 @@ std::string_view screen_name(ScreenState state) {
         return "new_game_confirm";
     case ScreenState::settings:
         return "settings";
+    case ScreenState::key_bindings:
+        return "key_bindings";
     }
     return "";
 }

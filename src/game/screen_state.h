@@ -23,10 +23,11 @@ enum class ScreenState {
     blocked,            // a hijack's switchboard with no eligible destination
     new_game_confirm,   // asks before NEW GAME replaces a story saved midway
     settings,           // the player's settings
+    key_bindings,       // the keys of each action, rebound by pressing them
 };
 
 // How many screens there are: the states count from 0 up to the last one.
-inline constexpr size_t SCREEN_COUNT = static_cast<size_t>(ScreenState::settings) + 1;
+inline constexpr size_t SCREEN_COUNT = static_cast<size_t>(ScreenState::key_bindings) + 1;
 
 // What the playback screen plays; none before the first playback.
 enum class PlaybackKind { none, hijack, connection };

@@ -12,10 +12,6 @@ constexpr int ROWS_TOP = 108;
 constexpr int ROW_PITCH = 27;
 constexpr int NAME_X = 90;
 constexpr int VALUE_X = 620;
-constexpr const char *FOOTER = "\u2191/\u2193 choose   \u2022   \u2190/\u2192 change   \u2022   "
-                               "Enter switch   \u2022   Esc back";
-constexpr const char *KEYS_SPOKEN =
-    "Up and Down choose a setting, Left and Right change it, Enter switches it, Escape goes back.";
 
 // What a row does when it is changed: one step left (-1) or right (+1).
 using Change = void (*)(ZantoGame &game, int step);
@@ -27,6 +23,21 @@ struct Row {
     Change change;
     bool activates; // Enter changes it as Right does
 };
+
+std::string footer(const KeyBindings &keys) {
+    return keys.hint({Action::move_up, Action::move_down}, "\u2191/\u2193") +
+           " choose   \u2022   " +
+           keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
+           " change   \u2022   " + keys.confirm_hint("Enter") + " switch   \u2022   " +
+           keys.hint({Action::back}, "Esc") + " back";
+}
+
+std::string keys_spoken(const KeyBindings &keys) {
+    return keys.hint({Action::move_up}, "Up") + " and " + keys.hint({Action::move_down}, "Down") +
+           " choose a setting, " + keys.hint({Action::move_left}, "Left") + " and " +
+           keys.hint({Action::move_right}, "Right") + " change it, " + keys.confirm_hint("Enter") +
+           " switches it, " + keys.hint({Action::back}, "Escape") + " goes back.";
+}
 
 std::string on_off(bool on) {
     return on ? "on" : "off";
@@ -104,7 +115,7 @@ const std::array<Row, 15> &rows() {
         switch_row<&Settings::large_text>("Larger small text"),
         switch_row<&Settings::fullscreen>("Full screen"),
         switch_row<&Settings::controller>("Game controller"),
-        // The key bindings have a screen of their own, opened from here once it exists.
+        // The key bindings have a screen of their own, opened over this one by Enter.
         Row{"Key bindings", [](const Settings &) { return std::string(); }, nullptr, false},
     };
     return table;
@@ -155,26 +166,17 @@ public:
         game.say_setting("Settings. " + selection_spoken(game));
     }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_UP:
-        case SDLK_DOWN:
-            move_selection(game, key.sym == SDLK_UP ? -1 : 1);
-            return;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-            change_selection(game, key.sym == SDLK_LEFT ? -1 : 1);
-            return;
-        case SDLK_RETURN:
-            if (selected_row(game).activates)
-                change_selection(game, 1);
-            return;
-        case SDLK_ESCAPE:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::move_up) || press.is(Action::move_down))
+            move_selection(game, press.is(Action::move_up) ? -1 : 1);
+        else if (press.is(Action::move_left) || press.is(Action::move_right))
+            change_selection(game, press.is(Action::move_left) ? -1 : 1);
+        else if (press.confirms() && &selected_row(game) == &rows().back())
+            game.open_over(ScreenState::key_bindings);
+        else if (press.confirms() && selected_row(game).activates)
+            change_selection(game, 1);
+        else if (press.is(Action::back))
             game.close_over();
-            return;
-        default:
-            return;
-        }
     }
 
     // The first row is said once the screen's name has been spoken.
@@ -196,14 +198,15 @@ public:
                         canvas.small(), color);
             canvas.text(rows()[at].value(game.settings), {VALUE_X, y}, canvas.small(), color);
         }
-        canvas.text(FOOTER, {512, 535}, canvas.tiny(), PALE, true);
+        canvas.text(footer(game.key_bindings()), {512, 535}, canvas.tiny(), PALE, true);
     }
 
     std::string describe(const ZantoGame &game) const override {
         std::string page = "Settings. ";
         for (const std::string &row : settings_rows_spoken(game))
             page += row + ". ";
-        return page + "Selected: " + selection_spoken(game) + " " + KEYS_SPOKEN;
+        return page + "Selected: " + selection_spoken(game) + " " +
+               keys_spoken(game.key_bindings());
     }
 
 private:

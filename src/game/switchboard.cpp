@@ -14,8 +14,8 @@ void announce_switchboard(ZantoGame &game) {
     std::vector<std::string> clips{"switchboardmode", "possible connections"};
     if (const auto clip = ZantoGame::name_clip(selected->name.value_or("")))
         clips.push_back(*clip);
-    game.say(clips);
     game.pending_screen_reader_announcement.clear();
+    game.say(clips);
 }
 
 void announce_connection_selection(ZantoGame &game) {
@@ -50,6 +50,27 @@ std::string caller_of(const ZantoGame &game) {
                                           : "UNKNOWN";
 }
 
+// A label wider than the inside of its node would be crossed by the ring: it stands on a plate
+// of the ground's colour, which breaks the ring where the letters are.
+void draw_node_label(Canvas &canvas, const std::string &label, Point node, int radius,
+                     SDL_Color color) {
+    constexpr int PLATE_MARGIN = 4;
+    constexpr int RING_WIDTH = 2;
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(canvas.small(), label.c_str(), &width, &height) == 0 &&
+        width + 2 * PLATE_MARGIN >= 2 * (radius - RING_WIDTH))
+        canvas.rounded_box({node.x - width / 2 - PLATE_MARGIN, node.y - height / 2,
+                            width + 2 * PLATE_MARGIN, height},
+                           PLATE_MARGIN, DARK);
+    canvas.text(label, {node.x, node.y}, canvas.small(), color, true);
+}
+
+// Shift is looked at only on the field: here Tab and Shift+Tab both choose the next connection.
+bool jumps(const Press &press) {
+    return press.is(Action::next_signal) || press.is(Action::previous_signal);
+}
+
 class SwitchboardScreen : public Screen {
 public:
     void enter(ZantoGame &game, Arrival arrival) override {
@@ -61,31 +82,15 @@ public:
 
     void resume(ZantoGame &game) override { game.say({"switchboardmode"}); }
 
-    void key(ZantoGame &game, const SDL_Keysym &key) override {
-        switch (key.sym) {
-        case SDLK_LEFT:
-        case SDLK_a:
-        case SDLK_UP:
-        case SDLK_w:
+    void key(ZantoGame &game, const Press &press) override {
+        if (press.is(Action::move_left) || press.is(Action::move_up))
             move_connection_selection(game, -1);
-            return;
-        case SDLK_RIGHT:
-        case SDLK_d:
-        case SDLK_DOWN:
-        case SDLK_s:
-        case SDLK_TAB:
+        else if (press.is(Action::move_right) || press.is(Action::move_down) || jumps(press))
             move_connection_selection(game, 1);
-            return;
-        case SDLK_RETURN:
-        case SDLK_e:
+        else if (press.is(Action::intercept))
             game.go_to(ScreenState::connection_confirm);
-            return;
-        case SDLK_ESCAPE:
+        else if (press.is(Action::back))
             leave_switchboard(game);
-            return;
-        default:
-            return;
-        }
     }
 
     void draw(const ZantoGame &game, Canvas &canvas) const override {
@@ -96,14 +101,18 @@ public:
             const bool selected = static_cast<int64_t>(k) == game.connection_index;
             const SDL_Color color = selected ? CYAN : IDLE_NODE;
             const Point node = switchboard_node(k, connections.size());
-            canvas.circle({node.x, node.y}, selected ? 40 : 30, color, 2);
-            canvas.text(connection_label(connections[k]), {node.x, node.y}, canvas.small(), color,
-                        true);
+            const int radius = selected ? 40 : 30;
+            canvas.circle({node.x, node.y}, radius, color, 2);
+            draw_node_label(canvas, connection_label(connections[k]), node, radius, color);
         }
         if (const Connection *selected = game.selected_connection())
             canvas.text("CONNECT WITH " + connection_label(*selected), {512, 520}, canvas.font(),
                         CYAN, true);
-        canvas.text("\u2190/\u2192 choose   \u2022   Enter connect   \u2022   Esc return to Aether",
+        const KeyBindings &keys = game.key_bindings();
+        canvas.text(keys.hint({Action::move_left, Action::move_right}, "\u2190/\u2192") +
+                        " choose   \u2022   " + keys.hint({Action::intercept}, "Enter") +
+                        " connect   \u2022   " + keys.hint({Action::back}, "Esc") +
+                        " return to Aether",
                     {512, 552}, canvas.tiny(), PALE, true);
     }
 

@@ -9,7 +9,7 @@ namespace zanto {
 
 class YesNoPrompt : public Screen {
 public:
-    void key(ZantoGame &game, const SDL_Keysym &key) override;
+    void key(ZantoGame &game, const Press &press) override;
 
 protected:
     virtual void yes(ZantoGame &game) = 0;

@@ -6,11 +6,13 @@
 #include "files/settings_file.h"
 #include "game/data_places.h"
 #include "game/menu.h"
+#include "game/story_folder.h"
 #include "speech/speech_dispatcher.h"
 #include "text/name_clips.h"
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -64,11 +66,14 @@ std::filesystem::path font_cache_file() {
     return {};
 }
 
-GameSetup real_game_setup() {
+GameSetup real_game_setup(const std::filesystem::path &story) {
     const DataPlaces places = find_data_places();
     GameSetup setup;
     setup.root = places.root;
-    setup.save_file = save_file_path(places.packaged, places.root);
+    setup.save_file =
+        story.empty() ? save_file_path(places.packaged, places.root) : story_save_file(story);
+    setup.story = story;
+    setup.watch_story = !story.empty();
     setup.report = [](const std::string &fault) { std::cerr << "zanto: " << fault << std::endl; };
     setup.open_mixer = [] { return std::make_unique<SdlMixer>(); };
     setup.open_speech = [report = setup.report] {
@@ -87,8 +92,9 @@ GameSetup real_game_setup() {
 ZantoGame::MediaSystem::MediaSystem() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
-    // Audio is started apart so a machine without sound still plays the game.
+    // Audio and controllers are started apart so a machine without them still plays the game.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
@@ -107,8 +113,9 @@ ZantoGame::ZantoGame(GameSetup setup)
       canvas(std::make_unique<Canvas>(setup_.root, CanvasSetup{setup_.font_cache, setup_.report})),
       clock(setup_.ticks, setup_.sleep),
       restored_content(setup_.restored_content.value_or(restored_content_from_environment())),
-      data(load_game_data(setup_.root / "data" / "game_data.json", restored_content)), engine(data),
-      media(load_media_manifest(setup_.root / "data" / "media_manifest.json")), root(setup_.root),
+      story_folder(setup_.story.empty() ? setup_.root / "data" : setup_.story),
+      data(load_game_data(story_folder / "game_data.json", restored_content)), engine(data),
+      media(load_story_media(setup_.root, story_folder)), root(setup_.root),
       save_file(setup_.save_file) {
     if (!mixer_->is_open() && setup_.report)
         setup_.report("No audio output could be opened; the game plays without sound");
@@ -122,13 +129,16 @@ ZantoGame::ZantoGame(GameSetup setup)
         screen_objects_.push_back(make_screen(static_cast<ScreenState>(each)));
     save_lock.claim(save_file.parent_path()); // a copy started later on this folder won't save
     refresh_save_presence();
+    index_unvoiced_texts();
+    if (setup_.watch_story)
+        story_look_ = look_at_story(story_folder);
     open_main_menu(*this);
 }
 
 ZantoGame::~ZantoGame() = default;
 
 std::optional<std::string> ZantoGame::audio_path(const std::string &reference) const {
-    const auto path = resolve_audio(media, root, reference);
+    const auto path = media.resolve(reference);
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
@@ -137,11 +147,22 @@ void ZantoGame::load_settings() {
         return;
     SettingsRead read = read_settings_file(setup_.settings_file);
     settings = std::move(read.settings);
+    std::vector<std::string> faults;
+    if (!settings.keys.empty())
+        key_bindings_ = KeyBindings::from_json(settings.keys, faults);
+    if (read.message)
+        faults.insert(faults.begin(), *read.message);
     apply_settings(Announce::no);
-    if (read.message) {
-        report(*read.message);
-        status_message(*read.message);
+    for (const std::string &fault : faults) {
+        report(fault);
+        status_message(fault);
     }
+}
+
+void ZantoGame::set_key_bindings(KeyBindings bindings) {
+    key_bindings_ = std::move(bindings);
+    settings.keys = key_bindings_.to_json();
+    settings_changed();
 }
 
 void ZantoGame::apply_settings(Announce announce) {
@@ -149,6 +170,7 @@ void ZantoGame::apply_settings(Announce announce) {
     canvas->set_high_contrast(settings.high_contrast);
     canvas->set_large_text(settings.large_text);
     canvas->set_fullscreen(settings.fullscreen);
+    controllers_.set_enabled(settings.controller);
     if (access->enabled() != settings.accessibility_audio)
         access->set_enabled(settings.accessibility_audio, announce == Announce::yes);
 }
@@ -206,36 +228,48 @@ void ZantoGame::handle_event(const SDL_Event &event) {
         running = false;
         return;
     }
-    if (event.type != SDL_KEYDOWN || event.key.repeat != 0)
-        return;
-    handle_key(event.key.keysym);
+    if (Controllers::is_controller_event(event))
+        handle_controller_event(event);
+    else if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+        handle_press(key_bindings_.press(event.key.keysym));
     make_screen_changes();
 }
 
-void ZantoGame::handle_key(const SDL_Keysym &key) {
-    switch (key.sym) {
-    case SDLK_F11:
+void ZantoGame::handle_controller_event(const SDL_Event &event) {
+    const Controllers::Outcome outcome = controllers_.handle(event);
+    if (!outcome.news.empty())
+        status_message(outcome.news);
+    if (outcome.press)
+        handle_press(*outcome.press);
+}
+
+void ZantoGame::handle_press(const Press &press) {
+    if (current_screen().takes_every_key(*this))
+        current_screen().key(*this, press);
+    else if (press.is(Action::fullscreen))
         toggle_fullscreen();
-        return;
-    case SDLK_F2:
+    else if (press.is(Action::access_audio))
         toggle_accessibility_audio();
-        return;
-    case SAY_AGAIN_KEY:
+    else if (press.is(Action::say_again))
         say_again();
-        return;
-    case WHERE_AM_I_KEY:
+    else if (press.is(Action::where_am_i))
         say_text(describe());
-        return;
-    case SDLK_F1:
-        if (state() == ScreenState::help)
-            close_over();
-        else
-            open_over(ScreenState::help);
-        return;
-    default:
-        current_screen().key(*this, key);
-        return;
-    }
+    else if (press.is(Action::reload_story))
+        reload_story();
+    else if (press.is(Action::help) && state() == ScreenState::help)
+        close_over();
+    else if (press.is(Action::help))
+        open_over(ScreenState::help);
+    else
+        current_screen().key(*this, press);
+}
+
+bool ZantoGame::action_held(Action action) const {
+    const std::vector<KeyChord> &keys = key_bindings_.keys(action);
+    return controllers_.held(action) ||
+           std::any_of(keys.begin(), keys.end(), [this](const KeyChord &chord) {
+               return setup_.key_held(SDL_GetScancodeFromKey(chord.key));
+           });
 }
 
 void ZantoGame::go_to(ScreenState next, Announce announce) {
@@ -333,6 +367,7 @@ void ZantoGame::update(double dt) {
         current_screen().step(*this, dt);
     if (!status.empty() && now() > status_until)
         status.clear();
+    reload_changed_story();
     make_screen_changes();
 }
 
@@ -357,12 +392,29 @@ void ZantoGame::failure_message(const std::string &message) {
 
 void ZantoGame::say(const std::vector<std::string> &clips) {
     access->speak(clips);
-    say_again_ = [this, clips] { access->speak(clips); };
+    speak_unvoiced(clips);
+    say_again_ = [this, clips] {
+        access->speak(clips);
+        speak_unvoiced(clips);
+    };
 }
 
 void ZantoGame::say_name(const std::string &name) {
+    const auto clip = find_name_clip(name);
+    if (clip && !audio_path(*clip) && access->enabled()) {
+        say_text(name);
+        return;
+    }
     access->speak_name(name);
     say_again_ = [this, name] { access->speak_name(name); };
+}
+
+void ZantoGame::say_after_voice(const std::string &text) {
+    if (text.empty())
+        return;
+    if (!pending_screen_reader_announcement.empty())
+        pending_screen_reader_announcement += ". ";
+    pending_screen_reader_announcement += text;
 }
 
 void ZantoGame::say_text(const std::string &text) {

@@ -12,11 +12,15 @@
 #include "canvas/frame_clock.h"
 #include "engine/content.h"
 #include "engine/story_engine.h"
+#include "engine/story_media.h"
 #include "files/folder_lock.h"
 #include "files/settings.h"
+#include "game/controllers.h"
 #include "game/field.h"
+#include "game/key_bindings.h"
 #include "game/screen.h"
 #include "game/screen_state.h"
+#include "game/story_folder.h"
 #include "speech/screen_reader.h"
 
 #include <SDL2/SDL.h>
@@ -29,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -38,11 +43,8 @@ class Canvas;
 // How long a status message shows, in milliseconds.
 inline constexpr uint64_t STATUS_DURATION_MS = 3000;
 
-// The global keys that say again the last thing the game said, and where the player is.
-inline constexpr SDL_Keycode SAY_AGAIN_KEY = SDLK_F3;
-inline constexpr SDL_Keycode WHERE_AM_I_KEY = SDLK_F4;
-// The field's key that opens the settings over it.
-inline constexpr SDL_Keycode SETTINGS_KEY = SDLK_F5;
+// How often the game looks whether a watched story's files changed, in milliseconds.
+inline constexpr uint64_t STORY_LOOK_INTERVAL_MS = 1000;
 
 // The effect that marks a failure as its message is shown and spoken.
 inline constexpr const char *FAILURE_CUE = "failure";
@@ -52,6 +54,11 @@ inline constexpr const char *FAILURE_CUE = "failure";
 struct GameSetup {
     std::filesystem::path root;      // the data root (data/, assets/)
     std::filesystem::path save_file; // where the story is saved
+    // The folder of the story played (game_data.json and its companions); empty for the game's
+    // own story in root/data. A story of its own finds its sounds as load_story_media says.
+    std::filesystem::path story;
+    // Whether the game reloads the story by itself when its files change.
+    bool watch_story = false;
     // Opens the audio output; called once, at the place start-up opens it.
     std::function<std::unique_ptr<Mixer>()> open_mixer;
     // Opens the speech output when the screen reader is built; when empty, the screen reader
@@ -74,8 +81,9 @@ struct GameSetup {
 
 // The real platform: the data where this program finds it, SDL's clock and keyboard,
 // SDL2_mixer and speech-dispatcher, the font cache in the user's cache folder, and faults
-// told on the error stream.
-GameSetup real_game_setup();
+// told on the error stream. Given a story folder, the game plays that story, watches its files
+// and saves it apart (story_save_file).
+GameSetup real_game_setup(const std::filesystem::path &story = {});
 
 // Where the fonts chosen are remembered: zanto/fonts in XDG_CACHE_HOME, else in ~/.cache;
 // empty when neither is known.
@@ -101,6 +109,9 @@ public:
     void run();
     // Handles one input event by the global keys and the current screen.
     void handle_event(const SDL_Event &event);
+    // Handles one press, from a key or a controller button, by the global actions and the
+    // current screen.
+    void handle_press(const Press &press);
     // Advances the game by dt seconds, in the fixed order of the frame update.
     void update(double dt);
     // Draws the current screen and the status panel, then presents the canvas.
@@ -154,6 +165,10 @@ public:
         if (setup_.report)
             setup_.report(fault);
     }
+    // Reads the story's files again and carries the story on in them: the receiver and the
+    // story state stay where the new story still holds them, else the story starts again and the
+    // game says why. A story that cannot be read is shown as a failure and the old one goes on.
+    void reload_story();
     // Makes the settings take effect and keeps them in the settings file; a failure to write
     // shows in the status line and play goes on.
     void settings_changed();
@@ -165,14 +180,27 @@ public:
     bool save_exists() const { return save_exists_; }
     uint64_t save_checked_at() const { return save_checked_at_; }
     void refresh_save_presence();
+    // Has the screen reader say a text once the voice clips now queued have finished.
+    void say_after_voice(const std::string &text);
     // Speaks the pending screen-reader text once the voice clips have finished.
     void flush_screen_reader_announcement();
     // The clip key that speaks a display name, or nothing when it has no recording.
     static std::optional<std::string> name_clip(const std::string &name);
     // The millisecond clock.
     uint64_t now() const { return setup_.ticks(); }
-    // Whether a key is held down now.
-    bool key_held(SDL_Scancode key) const { return setup_.key_held(key); }
+    // Whether a key bound to the action, or a controller's d-pad button for it, is held now.
+    bool action_held(Action action) const;
+
+    // ---- Keys and controllers ----
+
+    // Which keys stand for which action.
+    const KeyBindings &key_bindings() const { return key_bindings_; }
+    // Puts new key bindings in force and keeps them in the settings file.
+    void set_key_bindings(KeyBindings bindings);
+    // The game controllers plugged in.
+    const Controllers &controllers() const { return controllers_; }
+    // Switches game controllers on or off.
+    void set_controller_enabled(bool enabled) { controllers_.set_enabled(enabled); }
     // The mixer the game plays through (a fake in tests).
     Mixer &mixer() { return *mixer_; }
     const Mixer &mixer() const { return *mixer_; }
@@ -210,7 +238,7 @@ private:
         Announce announce;
     };
 
-    void handle_key(const SDL_Keysym &key);
+    void handle_controller_event(const SDL_Event &event);
     void toggle_accessibility_audio();
     void toggle_fullscreen();
     // Reads the settings file, telling what could not be used in it.
@@ -220,6 +248,16 @@ private:
     std::vector<GuideNode> guide_nodes();
     Screen &current_screen() { return *screen_objects_[static_cast<size_t>(state())]; }
     void make_screen_change(const ScreenChange &change);
+    // Reloads the story when the setup watches it and its files changed since last looked at.
+    void reload_changed_story();
+    // Takes back a transmission under way before the story is reloaded, as leaving it would.
+    void set_transmission_aside();
+    // Where the player goes once the story was reloaded or started again.
+    void return_after_reload(bool started_again);
+    // The texts that stand in for the story's clips that have no sound: names and notes.
+    void index_unvoiced_texts();
+    // Has the screen reader say, once the clips are heard, the texts of the clips without sound.
+    void speak_unvoiced(const std::vector<std::string> &clips);
 
     GameSetup setup_;                  // the platform this game runs on
     MediaSystem media_system_;         // SDL and SDL_ttf, alive as long as the game
@@ -231,24 +269,30 @@ private:
     std::deque<ScreenChange> screen_changes_;             // changes asked for, oldest first
     bool making_screen_changes_ = false; // changes are being made; new ones wait in line
     std::function<void()> say_again_;    // says the last announcement again; empty before one
+    StoryLook story_look_;               // the story's files as last looked at
+    uint64_t story_looked_at_ = 0;       // tick of that look
+    std::unordered_map<std::string, std::string> unvoiced_texts_; // clip key to its words
+    KeyBindings key_bindings_ = KeyBindings::defaults(); // which keys stand for which action
+    Controllers controllers_;                            // the game controllers plugged in
 
     template <typename T> using Owned = std::experimental::propagate_const<std::unique_ptr<T>>;
 
 public:
     // The game's state, public for the screens and their tests as the engine's fields are.
-    Owned<Canvas> canvas;         // the window, the canvas, fonts, backgrounds, drawing kit
-    FrameClock clock;             // frame pacing
-    bool restored_content = true; // whether the restoration overlay was applied
-    GameData data;                // the story content
-    StoryEngine engine;           // the story's rules and state
-    MediaManifest media;          // audio reference to sound file
-    int64_t menu_index = 0;       // selected main-menu option
-    Settings settings;            // the player's settings, as the settings file keeps them
-    int64_t settings_index = 0;   // selected row of the settings
-    bool running = true;          // the frame loop goes on while true
-    Vec2 player{512.0, 288.0};    // the receiver's position
-    int64_t focus_index = 0;      // index into the active signals that Tab moves from
-    SlotMap node_positions;       // signal path id to node slot
+    Owned<Canvas> canvas;               // the window, the canvas, fonts, backgrounds, drawing kit
+    FrameClock clock;                   // frame pacing
+    bool restored_content = true;       // whether the restoration overlay was applied
+    std::filesystem::path story_folder; // where the story's files are read from
+    GameData data;                      // the story content
+    StoryEngine engine;                 // the story's rules and state
+    StoryMedia media;                   // audio reference to sound file
+    int64_t menu_index = 0;             // selected main-menu option
+    Settings settings;                  // the player's settings, as the settings file keeps them
+    int64_t settings_index = 0;         // selected row of the settings
+    bool running = true;                // the frame loop goes on while true
+    Vec2 player = RECEIVER_START;       // the receiver's position
+    int64_t focus_index = 0;            // index into the active signals that Tab moves from
+    SlotMap node_positions;             // signal path id to node slot
     std::optional<int64_t> announced_signal_id; // path id last named in the Aether
     const Signal *current_signal = nullptr;     // the signal intercepted, switched or played
     std::vector<Connection> connections;        // eligible connection copies on the switchboard
@@ -259,6 +303,8 @@ public:
     uint64_t playback_started = 0;                   // tick at which the stream started
     bool playback_paused = false;                    // the stream is paused
     int64_t scroll = 0;                              // first row of the log and achievements
+    int64_t binding_row = 0;                         // selected row of the key bindings
+    bool awaiting_key = false;                       // the next key pressed is a new binding
     std::string status;                              // the status message, empty when none
     uint64_t status_until = 0;                       // tick after which the status is cleared
     Owned<AccessAudio> access;                       // voice clips, effects, guides, environment

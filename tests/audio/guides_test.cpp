@@ -12,7 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int SFX = AccessAudio::SFX_CHANNEL;
 constexpr int HORIZONTAL = AccessAudio::HORIZONTAL_CHANNEL;
 constexpr int VERTICAL = AccessAudio::VERTICAL_CHANNEL;
 constexpr int AMBIENT = AccessAudio::AMBIENT_CHANNEL;
@@ -185,7 +184,7 @@ class LockOnChirp : public AccessAudioTest {
 protected:
     int frame(Vec2 player, const std::vector<GuideNode> &nodes, bool active = true) {
         access.update_guides(player, nodes, active);
-        const auto &keys = mixer.keys(SFX);
+        const auto &keys = mixer.keys(AccessAudio::SFX_CHANNEL);
         const int chirps = static_cast<int>(std::count(keys.begin(), keys.end(), "lockon"));
         const int new_chirps = chirps - chirps_so_far;
         chirps_so_far = chirps;
@@ -205,7 +204,7 @@ TEST_F(LockOnChirp, EachAxisChirpsOncePerApproach) {
     EXPECT_EQ(frame({300, 200}, nodes), 0);
     EXPECT_EQ(frame({350, 200}, nodes), 0) << "x leaves the line";
     EXPECT_EQ(frame({320, 200}, nodes), 1) << "x comes into line again";
-    const auto &chirp = mixer.channel(SFX).volume;
+    const auto &chirp = mixer.channel(AccessAudio::SFX_CHANNEL).volume;
     EXPECT_EQ(chirp.left, 0.55);
     EXPECT_EQ(chirp.right, 0.55);
 }

@@ -14,7 +14,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr int VOICE = AccessAudio::VOICE_CHANNEL;
-constexpr int SFX = AccessAudio::SFX_CHANNEL;
 
 using VoiceQueue = AccessAudioTest;
 
@@ -84,13 +83,14 @@ TEST_F(AccessSwitch, SwitchingOffSilencesTheVoiceAtOnceAndOnAgainSpeaksNothingNe
     EXPECT_FALSE(access.enabled());
     EXPECT_FALSE(mixer.channel(VOICE).playing());
     EXPECT_TRUE(access.voice_idle());
-    EXPECT_THAT(mixer.keys(SFX), ElementsAre("access-off"));
-    EXPECT_EQ(mixer.channel(SFX).volume, (fakes::RecordingMixer::StereoVolume{1.0, 1.0}));
+    EXPECT_THAT(mixer.keys(AccessAudio::SFX_CHANNEL), ElementsAre("access-off"));
+    EXPECT_EQ(mixer.channel(AccessAudio::SFX_CHANNEL).volume,
+              (fakes::RecordingMixer::StereoVolume{1.0, 1.0}));
 
     access.set_enabled(true);
     access.update_voice();
     EXPECT_THAT(mixer.keys(VOICE), ElementsAre("switchboardmode"));
-    EXPECT_THAT(mixer.keys(SFX), ElementsAre("access-off", "access-on"));
+    EXPECT_THAT(mixer.keys(AccessAudio::SFX_CHANNEL), ElementsAre("access-off", "access-on"));
 }
 
 TEST_F(AccessSwitch, WhileOffNothingIsQueuedButEffectsStillPlay) {
@@ -104,8 +104,9 @@ TEST_F(AccessSwitch, WhileOffNothingIsQueuedButEffectsStillPlay) {
     access.update_voice();
 
     EXPECT_THAT(mixer.keys(VOICE), IsEmpty());
-    EXPECT_THAT(mixer.keys(SFX), ElementsAre("bwomp1"));
-    EXPECT_EQ(mixer.channel(SFX).volume, (fakes::RecordingMixer::StereoVolume{0.7, 0.7}));
+    EXPECT_THAT(mixer.keys(AccessAudio::SFX_CHANNEL), ElementsAre("bwomp1"));
+    EXPECT_EQ(mixer.channel(AccessAudio::SFX_CHANNEL).volume,
+              (fakes::RecordingMixer::StereoVolume{0.7, 0.7}));
 }
 
 TEST_F(AccessSwitch, SwitchingStopsTheGuides) {
@@ -162,7 +163,7 @@ TEST_F(ClipCache, ACachedClipIsUsedAgainWithoutDecoding) {
     access.play_sfx("bwomp1");
     access.speak({"bwomp1"});
     EXPECT_EQ(mixer.decode_count(path_of("bwomp1")), 1);
-    EXPECT_THAT(mixer.keys(SFX), ElementsAre("bwomp1", "bwomp1"));
+    EXPECT_THAT(mixer.keys(AccessAudio::SFX_CHANNEL), ElementsAre("bwomp1", "bwomp1"));
 }
 
 struct NameCase {

@@ -2,6 +2,7 @@
 #include "canvas/fitted_picture_cache.h"
 #include "canvas_fixture.h"
 #include "support/full_disk.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 
@@ -17,6 +18,7 @@ namespace zanto {
 namespace {
 
 using testing::CanvasTest;
+using testing::file_bytes;
 using testing::FullDisk;
 using ::testing::IsEmpty;
 using testing::Rgb;
@@ -186,11 +188,6 @@ TEST_P(DamagedCopies, AreNeverShown) {
     EXPECT_THAT(faults_, IsEmpty());
 }
 
-std::string file_bytes(const std::filesystem::path &file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 void append(const std::filesystem::path &file, const std::string &bytes) {
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
@@ -282,15 +279,15 @@ TEST_F(FittedBackgrounds, ACopyCutShortOrRewrittenWhileOnScreenLeavesThePictureA
     EXPECT_THAT(faults_, IsEmpty());
 }
 
-struct Planted {
+struct PlantedCopy {
     const char *name;
     std::function<void(const std::filesystem::path &copy, const std::filesystem::path &outside)>
         plant;
 
-    friend void PrintTo(const Planted &given, std::ostream *out) { *out << given.name; }
+    friend void PrintTo(const PlantedCopy &given, std::ostream *out) { *out << given.name; }
 };
 
-class PlantedLinks : public FittedBackgrounds, public ::testing::WithParamInterface<Planted> {};
+class PlantedLinks : public FittedBackgrounds, public ::testing::WithParamInterface<PlantedCopy> {};
 
 // Links planted in the cache folder, where the copy goes or where earlier games wrote their
 // temporary copies, never lead the game to write into a file outside its cache.
@@ -314,22 +311,22 @@ std::filesystem::path pid_named(const std::filesystem::path &copy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, PlantedLinks,
-    ::testing::Values(Planted{"hard_link_at_the_copy",
-                              [](const auto &copy, const auto &outside) {
-                                  std::filesystem::create_hard_link(outside, copy);
-                              }},
-                      Planted{"symbolic_link_at_the_copy",
-                              [](const auto &copy, const auto &outside) {
-                                  std::filesystem::create_symlink(outside, copy);
-                              }},
-                      Planted{"hard_link_at_the_old_temporary_name",
-                              [](const auto &copy, const auto &outside) {
-                                  std::filesystem::create_hard_link(outside, pid_named(copy));
-                              }},
-                      Planted{"symbolic_link_at_the_old_temporary_name",
-                              [](const auto &copy, const auto &outside) {
-                                  std::filesystem::create_symlink(outside, pid_named(copy));
-                              }}),
+    ::testing::Values(PlantedCopy{"hard_link_at_the_copy",
+                                  [](const auto &copy, const auto &outside) {
+                                      std::filesystem::create_hard_link(outside, copy);
+                                  }},
+                      PlantedCopy{"symbolic_link_at_the_copy",
+                                  [](const auto &copy, const auto &outside) {
+                                      std::filesystem::create_symlink(outside, copy);
+                                  }},
+                      PlantedCopy{"hard_link_at_the_old_temporary_name",
+                                  [](const auto &copy, const auto &outside) {
+                                      std::filesystem::create_hard_link(outside, pid_named(copy));
+                                  }},
+                      PlantedCopy{"symbolic_link_at_the_old_temporary_name",
+                                  [](const auto &copy, const auto &outside) {
+                                      std::filesystem::create_symlink(outside, pid_named(copy));
+                                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A full disk while a copy is written leaves the copy that was there as it was, and no part of

@@ -25,6 +25,7 @@ namespace zanto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_bytes;
 
 const fs::path DEJAVU = "/usr/share/fonts/truetype/dejavu";
 
@@ -133,11 +134,6 @@ TEST_F(FontCache, WithoutACacheFileFontconfigIsAskedEveryTime) {
         EXPECT_EQ(start(finder), fontconfig_looks());
         EXPECT_TRUE(finder.asked_fontconfig());
     }
-}
-
-std::string file_bytes(const fs::path &file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 // Rewrites the cache with only the lines that keep says to keep, sealed again as the game's
@@ -304,14 +300,14 @@ TEST_F(FontCache, OnlyARegularFileIsEverHandedToTheFontLibrary) {
         ::testing::ExitedWithCode(0), "");
 }
 
-struct Planted {
+struct PlantedLink {
     const char *name;
     std::function<fs::path(const fs::path &cache)> place; // where the link is planted
 
-    friend void PrintTo(const Planted &planted, std::ostream *out) { *out << planted.name; }
+    friend void PrintTo(const PlantedLink &planted, std::ostream *out) { *out << planted.name; }
 };
 
-class FontCacheLinks : public FontCache, public ::testing::WithParamInterface<Planted> {
+class FontCacheLinks : public FontCache, public ::testing::WithParamInterface<PlantedLink> {
 public:
     using FontCache::cache_file;
 };
@@ -335,12 +331,12 @@ TEST_P(FontCacheLinks, AreNeverWrittenThrough) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, FontCacheLinks,
-    ::testing::Values(Planted{"at_the_cache", [](const fs::path &cache) { return cache; }},
-                      Planted{"at_the_old_temporary_name",
-                              [](const fs::path &cache) {
-                                  fs::path partial = cache;
-                                  return partial += "." + std::to_string(getpid()) + ".tmp";
-                              }}),
+    ::testing::Values(PlantedLink{"at_the_cache", [](const fs::path &cache) { return cache; }},
+                      PlantedLink{"at_the_old_temporary_name",
+                                  [](const fs::path &cache) {
+                                      fs::path partial = cache;
+                                      return partial += "." + std::to_string(getpid()) + ".tmp";
+                                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A full disk while the choices are remembered leaves the cache that was there as it was, and

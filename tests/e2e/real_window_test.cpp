@@ -198,7 +198,7 @@ TEST_F(RealWindow, NewGameApproachByEarAndOneTransmission) {
     const Screenshot playback_shot(playback);
     bool ring_drawn = false;
     for (int x = 512 + 27; x <= 512 + 41; ++x)
-        ring_drawn |= same_rgb(playback_shot.at(x, 325), CYAN);
+        ring_drawn |= same_rgb(playback_shot.at(x, 335), CYAN); // the rings' centre row
     EXPECT_TRUE(ring_drawn) << "the innermost ring of the playback screen";
 
     const nlohmann::json saved = nlohmann::json::parse(read_file(game_.save_file()));

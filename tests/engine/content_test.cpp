@@ -8,6 +8,7 @@ namespace zanto {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing::TempDir;
 
 const char *const STORY = R"({
@@ -139,7 +140,7 @@ struct MalformedCase {
     const char *game_data;        // nullptr: the file is absent
     const char *restored_content; // nullptr: no overlay file
     const char *faulty_file;      // the file the message must name
-    const char *fault;            // a part of the message
+    const char *fault; // what the message says after the file: the line, column, path and fault
 };
 
 void PrintTo(const MalformedCase &c, std::ostream *out) {
@@ -159,8 +160,7 @@ TEST_P(Malformed, StopsLoadingWithAMessageNamingTheFile) {
         load_game_data(dir.path() / "game_data.json");
         FAIL() << "loaded without an error";
     } catch (const ContentError &error) {
-        EXPECT_THAT(error.what(), HasSubstr((dir.path() / c.faulty_file).string()));
-        EXPECT_THAT(error.what(), HasSubstr(c.fault));
+        EXPECT_THAT(error.what(), StartsWith((dir.path() / c.faulty_file).string() + c.fault));
     }
 }
 
@@ -173,71 +173,104 @@ const std::string DEEP_UNKNOWN_KEY = R"({"initial_tags": {}, "signals": [{"path_
 INSTANTIATE_TEST_SUITE_P(
     Cases, Malformed,
     ::testing::Values(
-        MalformedCase{"Missing", nullptr, nullptr, "game_data.json", "cannot be read"},
+        MalformedCase{"Missing", nullptr, nullptr, "game_data.json", ": cannot be read"},
         MalformedCase{"NotJson", "{\"signals\": [", nullptr, "game_data.json",
-                      "syntax error at line 1"},
+                      ":1:14: syntax error while parsing value - unexpected end of input"},
         MalformedCase{"NotUtf8", "{\"signals\": [], \"initial_tags\": {}, \"x\": \"\xff\"}",
-                      nullptr, "game_data.json", "UTF-8"},
-        MalformedCase{"TopLevelArray", "[]", nullptr, "game_data.json", "not a JSON object"},
+                      nullptr, "game_data.json",
+                      ":1:43: syntax error while parsing value - invalid string: ill-formed UTF-8"},
+        MalformedCase{"TopLevelArray", "[]", nullptr, "game_data.json",
+                      ": the top level is not a JSON object"},
         MalformedCase{"NoSignals", R"({"initial_tags": {}})", nullptr, "game_data.json",
-                      "signals is missing"},
+                      ":1:1: signals is missing"},
         MalformedCase{"NoInitialTags", R"({"signals": []})", nullptr, "game_data.json",
-                      "initial_tags is missing"},
+                      ":1:1: initial_tags is missing"},
         MalformedCase{"SignalsNotArray", R"({"signals": {}, "initial_tags": {}})", nullptr,
-                      "game_data.json", "signals is not an array"},
+                      "game_data.json", ":1:2: signals is not an array"},
         MalformedCase{"NoPathId", R"({"signals": [{}], "initial_tags": {}})", nullptr,
-                      "game_data.json", "signals[0].path_id is missing"},
+                      "game_data.json", ":1:14: signals[0].path_id is missing"},
         MalformedCase{"TextPathId", R"({"signals": [{"path_id": "one"}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "signals[0].path_id is not an integer"},
-        MalformedCase{"HugePathId",
-                      R"({"signals": [{"path_id": 99999999999999999999}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "path_id is not an integer"},
+                      nullptr, "game_data.json",
+                      ":1:15: signals[0].path_id is not an integer: \"one\""},
+        MalformedCase{
+            "HugePathId", R"({"signals": [{"path_id": 99999999999999999999}], "initial_tags": {}})",
+            nullptr, "game_data.json", ":1:15: signals[0].path_id is not an integer: 1e+20"},
         MalformedCase{"TagNotInteger", R"({"signals": [], "initial_tags": {"a": [1]}})", nullptr,
-                      "game_data.json", "initial_tags.a is not an integer"},
+                      "game_data.json", ":1:34: initial_tags.a is not an integer: [1]"},
         MalformedCase{"MaskNotInteger",
                       R"({"signals": [{"path_id": 1, "asa_mask": "x"}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "asa_mask is not an integer mask"},
+                      nullptr, "game_data.json",
+                      ":1:29: signals[0].asa_mask is not an integer mask: \"x\""},
         MalformedCase{"ConnectionsNotArray",
                       R"({"signals": [{"path_id": 1, "connections": 5}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "connections is not an array"},
+                      nullptr, "game_data.json", ":1:29: signals[0].connections is not an array"},
         MalformedCase{"ComparisonNotObject",
                       R"({"signals": [{"path_id": 1, "comparisons": [3]}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "comparisons[0] is not an object"},
+                      nullptr, "game_data.json",
+                      ":1:45: signals[0].comparisons[0] is not an object"},
         MalformedCase{"OperationNotInteger",
                       R"({"signals": [{"path_id": 1, "comparisons": [{"operation": "eq"}]}],
                           "initial_tags": {}})",
-                      nullptr, "game_data.json", "operation is not an integer"},
+                      nullptr, "game_data.json",
+                      ":1:46: signals[0].comparisons[0].operation is not an integer: \"eq\""},
         MalformedCase{"NameNotText",
                       R"({"signals": [{"path_id": 1, "name": 4}], "initial_tags": {}})", nullptr,
-                      "game_data.json", "signals[0].name is not a text"},
+                      "game_data.json", ":1:29: signals[0].name is not a text: 4"},
         MalformedCase{"AchievementNotInteger",
                       R"({"signals": [{"path_id": 1, "achievements": ["a"]}], "initial_tags": {}})",
-                      nullptr, "game_data.json", "achievements[0] is not an integer"},
+                      nullptr, "game_data.json",
+                      ":1:46: signals[0].achievements[0] is not an integer: \"a\""},
         MalformedCase{"ActTagNotInteger",
                       R"({"signals": [], "initial_tags": {}, "act_tags": [null]})", nullptr,
-                      "game_data.json", "act_tags[0] is not an integer"},
+                      "game_data.json", ":1:50: act_tags[0] is not an integer mask: null"},
         MalformedCase{"ConnectionWithoutIdUnderOverlay",
                       R"({"signals": [{"path_id": 1, "connections": [{}]}], "initial_tags": {}})",
-                      "{}", "game_data.json", "connections[0].id is missing"},
-        MalformedCase{"DeepUnknownKey", DEEP_UNKNOWN_KEY.c_str(), nullptr, "game_data.json",
-                      "signals[0].flavour[0]... is nested deeper than 256 levels"},
+                      "{}", "game_data.json", ":1:45: signals[0].connections[0].id is missing"},
+        MalformedCase{
+            "DeepUnknownKey", DEEP_UNKNOWN_KEY.c_str(), nullptr, "game_data.json",
+            ":2:268: signals[0].flavour[0][0][0][0][0]... is nested deeper than 256 levels"},
         MalformedCase{"SignalsGivenTwice",
                       R"({"signals": [{"path_id": 1}], "initial_tags": {}, "signals": []})",
-                      nullptr, "game_data.json", "signals is given twice"},
+                      nullptr, "game_data.json", ":1:51: signals is given twice"},
         MalformedCase{"OverlayNotJson", MINIMAL, "{", "restored_content.json",
-                      "syntax error at line 1"},
+                      ":1:2: syntax error while parsing object key"},
         MalformedCase{"OverlayOverrideGivenTwice", MINIMAL,
                       R"({"connection_overrides": {"1": {}, "1": {"mark_restored": false}}})",
-                      "restored_content.json", "connection_overrides.1 is given twice"},
+                      "restored_content.json", ":1:36: connection_overrides.1 is given twice"},
         MalformedCase{"OverlayComparisonsNotArray", MINIMAL,
                       R"({"connection_overrides": {"1": {"comparisons": {}}}})",
-                      "restored_content.json", "comparisons is not an array"},
+                      "restored_content.json",
+                      ":1:33: connection_overrides.1.comparisons is not an array"},
         MalformedCase{"OverlayTagChangesNotObject", MINIMAL,
                       R"({"connection_overrides": {"1": {"tag_changes": []}}})",
-                      "restored_content.json", "tag_changes is not an object"},
+                      "restored_content.json",
+                      ":1:33: connection_overrides.1.tag_changes is not an object"},
         MalformedCase{"OverlayOverridesNotObject", MINIMAL, R"({"connection_overrides": []})",
-                      "restored_content.json", "connection_overrides is not an object"}),
+                      "restored_content.json", ":1:2: connection_overrides is not an object"}),
     [](const auto &info) { return info.param.name; });
+
+TEST(LoadGameData, TellsTheMembersItDoesNotReadWithTheNearestKnownName) {
+    TempDir dir;
+    const auto path = dir.write("game_data.json", R"({"signals": [{"path_id": 1,
+        "connections": [{"id": 12, "comparsions": [], "flavour": "kept"}]}],
+        "initial_tags": {}, "manager": {"initial_msk": 1}})");
+    dir.write("restored_content.json", R"({"connection_overrides": {"12": {"reasn": "why"}}})");
+    std::vector<UnknownMember> unknown;
+    const GameData data = load_game_data(path, true, &unknown);
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+        {"game_data.json", "signals[0].connections[0].comparsions", "comparisons"},
+        {"game_data.json", "signals[0].connections[0].flavour", ""},
+        {"game_data.json", "manager.initial_msk", "initial_mask"},
+        {"restored_content.json", "connection_overrides.12.reasn", "reason"},
+    };
+    std::vector<std::tuple<std::string, std::string, std::string>> told;
+    for (const UnknownMember &member : unknown)
+        told.emplace_back(member.file.filename(), member.path.text(), member.nearest);
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(data.signals[0].connections[0].extra,
+              Json::parse(R"({"comparsions": [], "flavour": "kept"})"))
+        << "still kept for the tools";
+}
 
 TEST(LoadGameData, ConnectionIdIsNotReadWithoutTheOverlay) {
     TempDir dir;

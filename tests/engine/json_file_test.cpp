@@ -71,15 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"ArraysAtTheDepthLimit", nested_arrays(MAX_JSON_DEPTH), nullptr},
         ParseCase{"ArraysOneLevelTooDeep", nested_arrays(MAX_JSON_DEPTH + 1),
-                  "[0][0][0][0]... is nested deeper than 256 levels"},
+                  "[0][0][0][0][0][0][0][0]... is nested deeper than 256 levels"},
         ParseCase{"ObjectsAtTheDepthLimit", nested_objects(MAX_JSON_DEPTH), nullptr},
         ParseCase{"ObjectsFiftyThousandDeep", nested_objects(50000),
-                  "a.a.a.a... is nested deeper than 256 levels"},
+                  "a.a.a.a.a.a.a.a... is nested deeper than 256 levels"},
         ParseCase{"SaveMaskTwentyThousandDeep", "{\"mask\": " + nested_arrays(20000) + "}",
-                  "mask[0][0][0]... is nested"},
+                  "mask[0][0][0][0][0][0][0]... is nested"},
         ParseCase{"StoryKeyFiftyThousandDeep",
                   R"({"signals": [{"path_id": 1, "flavour": )" + nested_arrays(50000) + "}]}",
-                  "signals[0].flavour[0]... is nested"},
+                  "signals[0].flavour[0][0][0][0][0]... is nested"},
         ParseCase{"RepeatedTopLevelKey", R"({"mask": "bad", "mask": 3})",
                   "mask is given twice in one object"},
         ParseCase{"RepeatedKeyOfAnEntry", R"({"signals": [{"path_id": 1}, {"path_id": 2,
@@ -89,11 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SameKeyInTwoObjects", R"({"a": {"x": 1}, "b": {"x": 1}, "x": [{"x": 2}]})",
                   nullptr},
         ParseCase{"KeysDifferingInCase", R"({"Mask": 1, "mask": 2, "MASK": 3})", nullptr},
-        ParseCase{"NotJson", R"({"mask": )", "syntax error at line 1, column 10"},
-        ParseCase{"TrailingText", R"({"mask": 1} {})", "syntax error at line 1, column 13"},
-        ParseCase{"TrailingComma", "{\"mask\": 1,\n}", "syntax error at line 2, column 1"},
+        ParseCase{"NotJson", R"({"mask": )", "line 1, column 10: syntax error while parsing value"},
+        ParseCase{"TrailingText", R"({"mask": 1} {})", "line 1, column 13: syntax error"},
+        ParseCase{"TrailingComma", "{\"mask\": 1,\n}",
+                  "line 2, column 1: syntax error while parsing object key"},
         ParseCase{"LongUnclosedText", "{\"mask\": \"" + std::string(100000, 'x'),
-                  "syntax error at line 1"}),
+                  "line 1, column 100011: syntax error"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParseJsonTextOrder, ManyMembersKeepFileOrder) {
@@ -224,6 +225,61 @@ TEST(ReadJsonObjectFileLink, FollowsALinkToARegularFile) {
     std::filesystem::create_symlink(target, dir.path() / "game_data.json");
     EXPECT_EQ(read_json_object_file(dir.path() / "game_data.json"),
               Json::parse(R"({"signals": []})"));
+}
+
+} // namespace
+} // namespace zanto
+
+namespace zanto {
+namespace {
+
+TEST(JsonPath, NamesMembersPlainlyAndQuotesTheRest) {
+    EXPECT_EQ(JsonPath("signals").entry(3).member("connections").entry(1).member("origin").text(),
+              "signals[3].connections[1].origin");
+    EXPECT_EQ(JsonPath("notes").member("a.b").text(), R"(notes["a.b"])");
+    EXPECT_EQ(JsonPath("tags").member("").text(), R"(tags[""])");
+}
+
+TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
+    // Members are placed at their names; columns count characters, so "é" is one.
+    const std::string text = "{\"é\": 1,\n  \"list\": [10,\n    {\"deep\": null}],\n"
+                             "  \"twice\": 1, \"twice\": 2}";
+    const struct {
+        JsonPath path;
+        std::optional<TextPlace> place;
+    } cases[] = {
+        {JsonPath(), TextPlace{1, 1}},
+        {JsonPath("é"), TextPlace{1, 2}},
+        {JsonPath("list"), TextPlace{2, 3}},
+        {JsonPath("list").entry(0), TextPlace{2, 12}},
+        {JsonPath("list").entry(1), TextPlace{3, 5}},
+        {JsonPath("list").entry(1).member("deep"), TextPlace{3, 6}},
+        {JsonPath("twice"), TextPlace{4, 15}},
+        {JsonPath("list").entry(2), std::nullopt},
+        {JsonPath("absent"), std::nullopt},
+    };
+    const JsonPlaces places(text);
+    for (const auto &c : cases) {
+        EXPECT_EQ(find_place(text, c.path), c.place) << c.path.text();
+        EXPECT_EQ(places.at(c.path), c.place) << c.path.text();
+    }
+}
+
+TEST(FindPlace, CountsCharactersOnLongLinesOfLongLetters) {
+    // One line of 700 two-byte letters, then a value on the next line after 300 more: columns
+    // count letters, not bytes, however far along the line. A member is placed at the quote that
+    // opens its name.
+    std::string name;
+    for (int i = 0; i < 700; ++i)
+        name += "é";
+    std::string second;
+    for (int i = 0; i < 300; ++i)
+        second += "ü";
+    const std::string text = "{\"" + name + "\": 1, \"x\": 2,\n\"" + second + "\": [true]}";
+    const JsonPlaces places(text);
+    EXPECT_EQ(places.at(JsonPath("x")), (TextPlace{1, 2 + 700 + 7}));
+    EXPECT_EQ(places.at(JsonPath(second).entry(0)), (TextPlace{2, 1 + 300 + 5}));
+    EXPECT_EQ(find_place(text, JsonPath("x")), places.at(JsonPath("x")));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ using ::testing::AnyOfArray;
 using testing::FailingAllocation;
 using testing::TempDir;
 
-const char *const STORY = R"({
+const char *const LOADED_STORY = R"({
   "signals": [
     {"path_id": 1, "user_name": "Ada", "flavour": "kept",
      "connections": [
@@ -61,7 +61,7 @@ class RunningOutOfMemory : public ::testing::TestWithParam<Load> {};
 
 TEST_P(RunningOutOfMemory, AtAnyAllocationEndsInOneMessageNamingTheFile) {
     TempDir dir;
-    dir.write("game_data.json", STORY);
+    dir.write("game_data.json", LOADED_STORY);
     dir.write("restored_content.json", OVERLAY);
     dir.write("media_manifest.json", MANIFEST);
     std::vector<std::string> messages;

@@ -12,14 +12,8 @@
 namespace zanto {
 namespace {
 
+using testing::names_of;
 using testing::story_from_json;
-
-std::vector<std::string> names_of(const std::vector<Connection> &connections) {
-    std::vector<std::string> names;
-    for (const Connection &connection : connections)
-        names.push_back(connection.name.value_or("?"));
-    return names;
-}
 
 std::vector<int64_t> masks_of(const std::vector<Connection> &connections) {
     std::vector<int64_t> masks;

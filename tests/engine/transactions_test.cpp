@@ -10,14 +10,8 @@ namespace zanto {
 namespace {
 
 using testing::active_paths;
+using testing::names_of;
 using testing::story_from_json;
-
-std::vector<std::string> names_of(const std::vector<Connection> &connections) {
-    std::vector<std::string> names;
-    for (const Connection &connection : connections)
-        names.push_back(connection.name.value_or("?"));
-    return names;
-}
 
 // Mara's call opens the harbour (mask bit 4), which lets the pirates' hijack break in.
 const char *const HARBOUR = R"({"signals": [

@@ -17,18 +17,12 @@ namespace zanto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_bytes;
 using testing::TempDir;
 
 std::string refusal_for(const fs::path &folder) {
     return "another copy of the game is saving in " + folder.string() +
            "; this one plays on without saving";
-}
-
-std::string file_bytes(const fs::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
 }
 
 SaveRecord record_with_mask(int64_t mask) {

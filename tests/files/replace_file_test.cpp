@@ -18,25 +18,13 @@ namespace zanto {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_bytes;
+using testing::folder_entries;
 using testing::TempDir;
 using ::testing::UnorderedElementsAreArray;
 
 constexpr const char *NAME = "fonts";
 constexpr const char *OUTSIDE_TEXT = "a file outside the folder";
-
-std::string file_bytes(const fs::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> folder_entries(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 std::optional<std::string> replace(const fs::path &folder, std::string_view text,
                                    const Replacement &how = {0600, false}) {

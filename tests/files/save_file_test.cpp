@@ -25,24 +25,12 @@ namespace {
 
 using testing::active_paths;
 using testing::FailingAllocation;
+using testing::file_bytes;
+using testing::folder_entries;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::story_from_json;
 using testing::TempDir;
-
-std::string file_bytes(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 const char *const STORY = R"({"signals": [
     {"path_id": 1}, {"path_id": 2, "asa_mask": 1}, {"path_id": 3},
@@ -178,21 +166,25 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnloadableSave,
     ::testing::Values(
         BadSave{"EmptyArray", "[]", "not a JSON object"},
-        BadSave{"NotJson", "{\"mask\": 1", "syntax error at line 1, column 11"},
+        BadSave{"NotJson", "{\"mask\": 1", "savegame.json:1:11: syntax error while parsing object"},
         BadSave{"NotUtf8", "{\"notes\": [\"caf\xe9\"]}", "UTF-8"},
-        BadSave{"MaskText", R"({"mask": "lots"})", "mask"},
+        BadSave{"MaskText", R"({"mask": "lots"})",
+                "savegame.json:1:2: mask is not an integer mask"},
         BadSave{"MaskNull", R"({"mask": null})", "mask"},
         BadSave{"ActIndexTooBig", R"({"act_index": 1e30})", "act_index"},
         BadSave{"TagsArray", R"({"tags": []})", "tags"},
-        BadSave{"TagValueText", R"({"tags": {"a": "many"}})", "tags.a"},
+        BadSave{"TagValueText", R"({"tags": {"a": "many"}})",
+                "savegame.json:1:11: tags.a is not an integer"},
         BadSave{"ConsumedObject", R"({"consumed": {}})", "consumed"},
-        BadSave{"ConsumedEntryNull", R"({"consumed": [1, null]})", "consumed[1]"},
+        BadSave{"ConsumedEntryNull", R"({"consumed": [1, null]})",
+                "savegame.json:1:18: consumed[1] is not an integer"},
         BadSave{"AchievementText", R"({"achievements": ["3x"]})", "achievements[0]"},
         BadSave{"NoteNumber", R"({"notes": ["a", 3]})", "notes[1]"},
         BadSave{"NotesText", R"({"notes": "a"})", "notes"},
-        BadSave{"MaskFiftyThousandDeep",
-                "{\"mask\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
-                "mask[0][0][0]... is nested deeper than 256 levels"},
+        BadSave{
+            "MaskFiftyThousandDeep",
+            "{\"mask\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+            "savegame.json:1:264: mask[0][0][0][0][0][0][0]... is nested deeper than 256 levels"},
         BadSave{"MaskGivenTwice", R"({"mask": "bad", "mask": 3})", "mask is given twice"}),
     [](const auto &info) { return info.param.name; });
 

@@ -13,16 +13,10 @@
 namespace zanto {
 namespace {
 
+using testing::file_bytes;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::TempDir;
-
-std::string file_bytes(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 // Settings that differ from the defaults in every value, with bindings and a newer game's member.
 Settings every_value_changed() {

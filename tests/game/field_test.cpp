@@ -39,12 +39,10 @@ private:
     std::deque<Signal> store_;
 };
 
-constexpr Vec2 CENTRE{512.0, 288.0};
-
 TEST(SlotAssignment, FourSignalsFromTheCentreTakeTheFourFarthestSlotsInOrder) {
     Signals signals;
     SlotMap slots;
-    assign_slots(signals.active({7, 3, 9, 1}), slots, CENTRE);
+    assign_slots(signals.active({7, 3, 9, 1}), slots, RECEIVER_START);
     EXPECT_EQ(slots.at(7), (Point{165, 155}));
     EXPECT_EQ(slots.at(3), (Point{855, 150}));
     EXPECT_EQ(slots.at(9), (Point{175, 435}));
@@ -55,7 +53,7 @@ TEST(SlotAssignment, ANewSignalTakesTheFreeSlotFarthestFromWhereTheReceiverIsNow
     Signals signals;
     SlotMap slots;
     const ActiveSignals first = signals.active({1, 2, 3, 4});
-    assign_slots(first, slots, CENTRE);
+    assign_slots(first, slots, RECEIVER_START);
     const SlotMap before = slots;
     // Signal 2 is used up and 5 arrives while the receiver sits on signal 3's slot.
     const ActiveSignals later{first[0], first[2], first[3], signals.active({5})[0]};
@@ -112,7 +110,7 @@ TEST(ReceiverMovement, SpeedDirectionAndClamping) {
     struct Case {
         const char *what;
         Vec2 from;
-        HeldDirection direction;
+        Steering steering;
         double dt;
         Vec2 to;
     };
@@ -134,8 +132,19 @@ TEST(ReceiverMovement, SpeedDirectionAndClamping) {
                   0.05,
                   {10.0, 600.0}},
              Case{"moving from outside is clamped", {10.0, 600.0}, {1, 0}, 0.01, {54.0, 515.0}},
+             Case{"a stick half tilted goes at half speed",
+                  {500.0, 300.0},
+                  {0.3, 0.0, 0.5},
+                  0.05,
+                  {506.5, 300.0}},
+             Case{"a stick leaning up-left at full tilt",
+                  {500.0, 300.0},
+                  {-20000.0, -20000.0, 1.0},
+                  0.05,
+                  {500.0 - diagonal, 300.0 - diagonal}},
+             Case{"no speed is no move", {500.0, 300.0}, {1, 0, 0.0}, 0.05, {500.0, 300.0}},
          }) {
-        const Vec2 to = move_receiver(c.from, c.direction, c.dt);
+        const Vec2 to = move_receiver(c.from, c.steering, c.dt);
         EXPECT_NEAR(to.x, c.to.x, 1e-9) << c.what;
         EXPECT_NEAR(to.y, c.to.y, 1e-9) << c.what;
     }
@@ -187,8 +196,10 @@ TEST(FieldInWords, DirectionAndDistanceFromTheReceiver) {
              Case{{165, 155}, "left and up", "far"},
              Case{{855, 435}, "right and down", "far"},
          }) {
-        EXPECT_EQ(direction_in_words(CENTRE, c.slot), c.direction) << c.slot.x << "," << c.slot.y;
-        EXPECT_EQ(distance_in_words(CENTRE, c.slot), c.distance) << c.slot.x << "," << c.slot.y;
+        EXPECT_EQ(direction_in_words(RECEIVER_START, c.slot), c.direction)
+            << c.slot.x << "," << c.slot.y;
+        EXPECT_EQ(distance_in_words(RECEIVER_START, c.slot), c.distance)
+            << c.slot.x << "," << c.slot.y;
     }
 }
 
@@ -196,13 +207,17 @@ TEST(FieldInWords, TheFieldNearestFirstWithTheTargetNamed) {
     Signals signals;
     const ActiveSignals active = signals.named({{1, "Far Fran"}, {2, "Near Nell"}, {3, ""}});
     const SlotMap slots{{1, {855, 435}}, {2, {530, 300}}, {3, {400, 288}}};
-    EXPECT_EQ(describe_field(active, slots, CENTRE, 1),
+    EXPECT_EQ(describe_field(active, slots, RECEIVER_START, 1, "Enter"),
               "Aether, act 2. 3 signals active. Near Nell, here, within reach: Enter intercepts. "
               "Unknown caller, left, close. Far Fran, right and down, far.");
-    EXPECT_EQ(describe_field(active, {{1, {855, 435}}}, CENTRE, 0),
+    EXPECT_EQ(describe_field(active, {{1, {855, 435}}}, RECEIVER_START, 0, "Enter"),
               "Aether, act 1. 3 signals active. Far Fran, right and down, far. None is within "
               "reach.");
-    EXPECT_EQ(describe_field({}, {}, CENTRE, 5), "Aether, act 3. 0 signals active.");
+    EXPECT_EQ(describe_field({}, {}, RECEIVER_START, 5, "Enter"),
+              "Aether, act 3. 0 signals active.");
+    EXPECT_EQ(describe_field(active, {{2, {530, 300}}}, RECEIVER_START, 0, "I or Return"),
+              "Aether, act 1. 3 signals active. Near Nell, here, within reach: I or Return "
+              "intercepts.");
 }
 
 } // namespace

@@ -49,7 +49,7 @@ FixtureOptions story(const char *json) {
     return FixtureOptions{true, false, json};
 }
 
-void place(ZantoGame &game, Point at) {
+void place_receiver(ZantoGame &game, Point at) {
     game.player = {static_cast<double>(at.x), static_cast<double>(at.y)};
 }
 
@@ -65,7 +65,7 @@ TEST(NewGame, WritesTheSaveBeforeAnythingElseAndPlacesTheSignals) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     edit_state(game.engine)->tags.set("left over", 5);
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     game.focus_index = 2;
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
@@ -130,7 +130,8 @@ TEST(Continue, AFinishedStoryOpensTheCreditsWithoutAVoiceClip) {
     fixture.mixer().clear_history();
     fixture.press(SDLK_RETURN);
     EXPECT_EQ(game.state(), ScreenState::credits);
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{CREDITS_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{credits_speech(KeyBindings::defaults())});
     EXPECT_THAT(fixture.voice(), IsEmpty());
     EXPECT_FALSE(fixture.mixer().channel(AccessAudio::VOICE_CHANNEL).playing());
 }
@@ -139,7 +140,7 @@ TEST(Continue, ResumesTheSavedStoryWithSlotsChosenFromWhereTheReceiverStands) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     write_save(game, R"({"consumed": [1], "tags": {"trust": 4}})");
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     game.node_positions = {{1, AMY}, {2, VINCENT}};
     continue_game(game);
     game.make_screen_changes();
@@ -159,7 +160,8 @@ TEST(Credits, KeysReturnToTheMenuOrReadTheCreditsAgain) {
         game.make_screen_changes();
         fixture.press(SDLK_r);
         EXPECT_EQ(fixture.speech().texts(),
-                  (std::vector<std::string>{CREDITS_SPEECH, CREDITS_SPEECH}));
+                  (std::vector<std::string>{credits_speech(KeyBindings::defaults()),
+                                            credits_speech(KeyBindings::defaults())}));
         fixture.mixer().clear_history();
         fixture.press(leave);
         EXPECT_EQ(game.state(), ScreenState::menu);
@@ -174,11 +176,11 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
     GameFixture fixture(story(THREE_CALLERS));
     ZantoGame &game = fixture.game();
     fixture.press(SDLK_RETURN);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
     ASSERT_TRUE(fixture.mixer().channel(AccessAudio::AMBIENT_CHANNEL).playing());
-    game.pending_screen_reader_announcement = HELP_SPEECH;
+    game.pending_screen_reader_announcement = help_speech(KeyBindings::defaults());
     game.go_to(ScreenState::credits);
     game.make_screen_changes();
     for (const int channel : {AccessAudio::VOICE_CHANNEL, AccessAudio::HORIZONTAL_CHANNEL,
@@ -186,7 +188,8 @@ TEST(Credits, SilenceTheFieldAndDropThePendingAnnouncement) {
                               AccessAudio::PROXIMITY_CHANNEL})
         EXPECT_FALSE(fixture.mixer().channel(channel).playing()) << "channel " << channel;
     fixture.finish_voice();
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{CREDITS_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{credits_speech(KeyBindings::defaults())});
 }
 
 class Field : public ::testing::Test {
@@ -262,7 +265,7 @@ TEST_F(Field, EnterInterceptsOnlyWithATarget) {
     fixture.press(SDLK_RETURN);
     fixture.press(SDLK_e);
     EXPECT_EQ(game.state(), ScreenState::aether);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.press(SDLK_e);
     EXPECT_EQ(game.state(), ScreenState::intercept_confirm);
     ASSERT_NE(game.current_signal, nullptr);
@@ -270,7 +273,7 @@ TEST_F(Field, EnterInterceptsOnlyWithATarget) {
 }
 
 TEST_F(Field, NoBeaconWhileAccessibilityAudioIsOn) {
-    place(game, AMY);
+    place_receiver(game, AMY);
     for (int i = 0; i < 5; ++i)
         fixture.frame();
     EXPECT_THAT(beacons(), IsEmpty());
@@ -279,7 +282,7 @@ TEST_F(Field, NoBeaconWhileAccessibilityAudioIsOn) {
 
 TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.mixer().clear_history();
     fixture.frame();
     fixture.frame();
@@ -291,17 +294,17 @@ TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
     EXPECT_LT(volume, loop) << "the volume is set before the loop starts";
     EXPECT_FALSE(fixture.mixer().channel(AccessAudio::HORIZONTAL_CHANNEL).playing());
 
-    place(game, VINCENT);
+    place_receiver(game, VINCENT);
     fixture.frame();
     EXPECT_THAT(beacons(), ElementsAre("beacon-mara", "beacon-tomas"));
     EXPECT_EQ(game.beacon->key(), "beacon-tomas");
 
-    place(game, JEN);
+    place_receiver(game, JEN);
     fixture.frame();
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "Jen's does not resolve";
     EXPECT_EQ(game.beacon->key(), "");
 
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     EXPECT_TRUE(fixture.mixer().channel(Beacon::CHANNEL).playing());
     EXPECT_EQ(fixture.mixer().decode_count(*game.audio_path("beacon-mara")), 1)
@@ -314,7 +317,7 @@ TEST_F(Field, WithAccessibilityAudioOffTheTargetLoopsItsBeaconQuietly) {
 
 TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     ASSERT_TRUE(play_music(game, "lighthouse-call"));
     EXPECT_FALSE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "the stream silences it";
@@ -326,7 +329,7 @@ TEST_F(Field, ABeaconSilencedByAStreamStartsAgainBackInTheField) {
 
 TEST_F(Field, ABeaconThatFailsToDecodeIsTriedAgainNextStep) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     const std::string mara = *game.audio_path("beacon-mara");
     fixture.mixer().fail_decoding(mara);
     fixture.frame();
@@ -338,7 +341,7 @@ TEST_F(Field, ABeaconThatFailsToDecodeIsTriedAgainNextStep) {
 
 TEST_F(Field, EscapeStopsTheBeaconAndReturnsToTheMenu) {
     fixture.press(SDLK_F2);
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     fixture.press(SDLK_F2);
     ASSERT_TRUE(fixture.mixer().channel(Beacon::CHANNEL).playing()) << "until the next step";
@@ -368,7 +371,7 @@ TEST_F(Field, GuidesFollowSignalsPlacedWhileAwayFromTheField) {
 }
 
 TEST_F(Field, DrawsTheSignalsTheReceiverAndTheHint) {
-    place(game, AMY);
+    place_receiver(game, AMY);
     fixture.frame();
     game.draw();
     const SDL_Color dot = game.canvas->pixel(AMY.x + 3, AMY.y + 3);

@@ -372,7 +372,7 @@ TEST(HijackWithoutConnections, ThatEndsTheStoryLeadsToTheCreditsAndNoFurtherHija
     play.fixture.mixer().clear_history();
     play.end_stream();
     EXPECT_EQ(game.state(), ScreenState::credits);
-    EXPECT_EQ(play.fixture.speech().texts().back(), CREDITS_SPEECH);
+    EXPECT_EQ(play.fixture.speech().texts().back(), credits_speech(KeyBindings::defaults()));
     EXPECT_THAT(play.effects(), IsEmpty());
     EXPECT_THAT(play.fixture.mixer().music_plays(), IsEmpty());
     EXPECT_EQ(play.saved()["game_over"], true);

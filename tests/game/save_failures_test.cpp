@@ -4,6 +4,8 @@
 #include "support/full_disk.h"
 #include "support/game_fixture.h"
 
+#include "support/temp_dir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 namespace zanto {
 namespace {
 
+using testing::file_bytes;
 using testing::FullDisk;
 using testing::GameFixture;
 using ::testing::HasSubstr;
@@ -23,13 +26,6 @@ using ::testing::StartsWith;
 
 constexpr uid_t NOBODY = 65534;
 const std::string PREVIOUS_SAVE = R"({"mask": 5, "tags": {"kept": 1}})";
-
-std::string file_bytes(const std::filesystem::path &path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 // Root writes into any folder: while it lasts, a test run as root checks permissions as an
 // ordinary user would meet them.

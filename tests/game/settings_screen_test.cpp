@@ -96,10 +96,22 @@ TEST_F(SettingsScreenTest, OpensFromTheMenuSayingItsFirstRowAndEscapeGoesBack) {
 TEST_F(SettingsScreenTest, OpensFromTheFieldWithF5AndGoesBackThere) {
     fixture.press(SDLK_RETURN); // NEW GAME
     ASSERT_EQ(game.state(), ScreenState::aether);
-    fixture.press(SETTINGS_KEY);
+    fixture.press(SDLK_F5);
     EXPECT_EQ(game.state(), ScreenState::settings);
     fixture.press(SDLK_ESCAPE);
     EXPECT_EQ(game.state(), ScreenState::aether);
+}
+
+TEST_F(SettingsScreenTest, TheKeyThatOpensThemFromTheFieldCanBeRebound) {
+    KeyBindings bindings = game.key_bindings();
+    ASSERT_EQ(bindings.bind(Action::settings, KeyChord{SDLK_F7, false}), std::nullopt);
+    game.set_key_bindings(bindings);
+    fixture.press(SDLK_RETURN); // NEW GAME
+    ASSERT_EQ(game.state(), ScreenState::aether);
+    fixture.press(SDLK_F5);
+    EXPECT_EQ(game.state(), ScreenState::aether) << "F5 no longer opens them";
+    fixture.press(SDLK_F7);
+    EXPECT_EQ(game.state(), ScreenState::settings);
 }
 
 // A 0.7 effect at 50 % effects volume plays at 0.35; a loop's sample plays on its own channel
@@ -181,14 +193,18 @@ TEST_F(SettingsScreenTest, EnterSwitchesARowAndTheGameFollowsAtOnce) {
     EXPECT_EQ(kept(), game.settings) << "every change is in the file";
 }
 
-TEST_F(SettingsScreenTest, TheKeyBindingsRowOpensNothingYet) {
+TEST_F(SettingsScreenTest, TheKeyBindingsRowOpensTheKeyBindingsOverTheSettings) {
     open_from_menu();
     select(KEY_BINDINGS);
     const Settings before = game.settings;
-    for (SDL_Keycode key : {SDLK_RETURN, SDLK_LEFT, SDLK_RIGHT})
+    for (SDL_Keycode key : {SDLK_LEFT, SDLK_RIGHT})
         fixture.press(key);
     EXPECT_EQ(game.state(), ScreenState::settings);
     EXPECT_EQ(game.settings, before);
+    fixture.press(SDLK_RETURN);
+    EXPECT_EQ(game.state(), ScreenState::key_bindings);
+    fixture.press(SDLK_ESCAPE);
+    EXPECT_EQ(game.state(), ScreenState::settings) << "back to the settings it was opened from";
 }
 
 TEST_F(SettingsScreenTest, SpeechOffSilencesTheScreenReaderButNotTheSettings) {
@@ -257,6 +273,7 @@ protected:
 TEST_F(StartedWithAKeptSettingsFile, StartsWithThemInEffectAndKeepsWhatItDoesNotKnow) {
     EXPECT_FALSE(game.access->enabled());
     EXPECT_TRUE(game.canvas->high_contrast());
+    EXPECT_EQ(game.key_bindings().key_names(Action::pause), "P");
     EXPECT_TRUE(fixture.voice().empty()) << "the menu's clips are off";
     EXPECT_TRUE(game.status.empty()) << "nothing to tell";
     game.access->play_sfx("bwomp1");

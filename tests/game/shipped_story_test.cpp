@@ -112,7 +112,7 @@ void play_route(StoryPlayer &play, const std::vector<Step> &steps) {
 void expect_credits(StoryPlayer &play, int64_t ending_achievement) {
     ZantoGame &game = play.game();
     EXPECT_EQ(game.state(), ScreenState::credits);
-    EXPECT_EQ(play.fixture.speech().texts().back(), CREDITS_SPEECH);
+    EXPECT_EQ(play.fixture.speech().texts().back(), credits_speech(KeyBindings::defaults()));
     EXPECT_THAT(game.engine.state().achievements, Contains(ending_achievement));
     const SaveRead read = read_save_file(game.save_file);
     ASSERT_TRUE(read.record);

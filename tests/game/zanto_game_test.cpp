@@ -139,7 +139,7 @@ TEST_P(HelpFromEveryState, F1OpensHelpAndF1ReturnsToTheSameState) {
     fixture.press(SDLK_F1);
     EXPECT_EQ(game.state(), ScreenState::help);
     EXPECT_EQ(game.screen_beneath(), GetParam().from);
-    EXPECT_EQ(game.pending_screen_reader_announcement, HELP_SPEECH);
+    EXPECT_EQ(game.pending_screen_reader_announcement, help_speech(KeyBindings::defaults()));
     EXPECT_THAT(fixture.voice(), ElementsAre(GetParam().help_clip));
     fixture.press(SDLK_F1);
     EXPECT_EQ(game.state(), GetParam().from);
@@ -172,7 +172,8 @@ TEST(PendingAnnouncement, WaitsForTheVoiceThenSpeaksOnce) {
     EXPECT_TRUE(fixture.speech().spoken.empty()) << "the help clip is still playing";
     fixture.mixer().finish(AccessAudio::VOICE_CHANNEL);
     fixture.frame();
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{HELP_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{help_speech(KeyBindings::defaults())});
     fixture.frame();
     EXPECT_EQ(fixture.speech().spoken.size(), 1u);
 }
@@ -192,10 +193,13 @@ TEST(PendingAnnouncement, RSpeaksAtOnceAndLeavesThePendingText) {
     GameFixture fixture;
     fixture.press(SDLK_F1);
     fixture.press(SDLK_r);
-    EXPECT_EQ(fixture.speech().texts(), std::vector<std::string>{HELP_SPEECH});
+    EXPECT_EQ(fixture.speech().texts(),
+              std::vector<std::string>{help_speech(KeyBindings::defaults())});
     fixture.mixer().finish(AccessAudio::VOICE_CHANNEL);
     fixture.frame();
-    EXPECT_EQ(fixture.speech().texts(), (std::vector<std::string>{HELP_SPEECH, HELP_SPEECH}));
+    EXPECT_EQ(fixture.speech().texts(),
+              (std::vector<std::string>{help_speech(KeyBindings::defaults()),
+                                        help_speech(KeyBindings::defaults())}));
 }
 
 TEST(PendingAnnouncement, WithAccessibilityAudioOffSpeaksOnTheNextUpdate) {
@@ -204,7 +208,8 @@ TEST(PendingAnnouncement, WithAccessibilityAudioOffSpeaksOnTheNextUpdate) {
     fixture.press(SDLK_F1);
     fixture.frame();
     EXPECT_EQ(fixture.speech().texts(),
-              (std::vector<std::string>{"Accessibility audio off", HELP_SPEECH}));
+              (std::vector<std::string>{"Accessibility audio off",
+                                        help_speech(KeyBindings::defaults())}));
 }
 
 TEST(Menu, MovesWrappingWithAnEffectAndTheOptionsClip) {

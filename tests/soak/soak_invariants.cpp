@@ -132,12 +132,14 @@ std::optional<std::string> broken_screen_rule(const ZantoGame &game, FrameStart 
     if (!is_screen(game.state()))
         return "the state is no screen: " + std::to_string(static_cast<int>(game.state()));
     const std::optional<ScreenState> beneath = game.screen_beneath();
-    const bool opened_over =
-        game.state() == ScreenState::help || game.state() == ScreenState::settings;
+    const bool opened_over = game.state() == ScreenState::help ||
+                             game.state() == ScreenState::settings ||
+                             (game.state() == ScreenState::key_bindings && beneath.has_value());
     if (opened_over != beneath.has_value())
-        return "only help and the settings are opened over another screen, and always over one";
-    if (beneath && (!is_screen(*beneath) || *beneath == ScreenState::help))
-        return "help returns to " + text_of(*beneath);
+        return "only help, the settings and the key bindings are opened over another screen, "
+               "help and the settings always";
+    if (beneath && (!is_screen(*beneath) || *beneath == game.state()))
+        return text_of(game.state()) + " returns to " + text_of(*beneath);
     for (auto rule : {broken_field_rule(game, frame), broken_focus_rule(game, frame),
                       broken_index_rule(game), broken_subject_rule(game)})
         if (rule)

@@ -136,6 +136,7 @@ KeyPress SoakWalk::progress_key() {
     case ScreenState::notes:
     case ScreenState::achievements:
     case ScreenState::blocked:
+    case ScreenState::key_bindings:
         return {SDLK_ESCAPE};
     }
     return {SDLK_ESCAPE};

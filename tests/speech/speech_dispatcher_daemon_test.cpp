@@ -4,6 +4,7 @@
 // speech-dispatcher, speech-dispatcher-audio-plugins and libdotconf0 packages were unpacked into
 // (dpkg -x); skipped otherwise.
 #include "speech/speech_dispatcher.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto PATIENCE = 10s;
+using testing::eventually;
+using testing::PATIENCE;
 
 // Where an unpacked or installed speech-dispatcher keeps its parts.
 struct DaemonParts {
@@ -90,18 +92,6 @@ bool accepts_connections(const fs::path &socket_path) {
         connect(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     close(probe);
     return connected;
-}
-
-// Waits for a process outside the test to get somewhere; false when it never does.
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 // A daemon of our own in a private folder, whose one voice appends every text to a file and

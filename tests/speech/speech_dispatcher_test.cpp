@@ -1,6 +1,7 @@
 #include "speech/speech_dispatcher.h"
 
 #include "speech/fake_speech_daemon.h"
+#include "support/eventually.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::eventually;
 using testing::FakeSpeechDaemon;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -42,18 +44,6 @@ private:
     std::mutex mutex_;
     std::vector<std::string> messages_;
 };
-
-// Waits for the output's worker to get somewhere; false when it never does.
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + FakeSpeechDaemon::PATIENCE;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(SpeechDispatcherOutputTest, WithNoDaemonFallsSilentQuietly) {
     Reports reports;

@@ -23,12 +23,10 @@ using ::testing::HasSubstr;
 using testing::TempDir;
 using namespace story_tool;
 
-const std::filesystem::path FIXTURES = std::filesystem::path(ZANTO_TEST_FIXTURES);
 const std::filesystem::path DEAD_ENDS = FIXTURES / "story_check" / "dead_ends";
 const std::filesystem::path UNREACHABLE = FIXTURES / "story_check" / "unreachable";
 const std::filesystem::path CROSSROADS = FIXTURES / "story_check" / "crossroads";
 const std::filesystem::path HARBOUR = FIXTURES / "story_tool" / "data";
-const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
 
 constexpr int FINDINGS = 3;
 
@@ -60,18 +58,23 @@ TEST(Check, FindsEveryPlantedFault) {
     const std::vector<FixtureCase> cases = {
         {DEAD_ENDS,
          {{"blocked", 5},
-          {"stuck", 0},
           {"stuck", 1},
+          {"stuck", 2},
           {"connection_never_offered", 51},
           {"connection_never_offered", 91},
-          {"act_never_reached", 2}}},
+          {"act_never_reached", 3},
+          {"mask_bit_never_set", 4},
+          {"mask_bit_never_set", 16},
+          {"mask_bit_never_set", 64}}},
         {UNREACHABLE,
          {{"signal_never_active", 2},
           {"hijack_never_started", 3},
           {"connection_never_offered", 12},
           {"connection_never_offered", 21},
           {"note_never_collected", "lost"},
-          {"achievement_never_collected", 1}}},
+          {"achievement_never_collected", 1},
+          {"mask_bit_never_set", 32},
+          {"mask_bit_never_set", 64}}},
     };
     for (const FixtureCase &fixture : cases) {
         const Json report = check_json(fixture.story);
@@ -115,18 +118,18 @@ TEST(Check, WitnessesReplayToTheDeadEndTheyName) {
     // leaves only Old Tom, who offers nothing; going home passes the first act with nobody left.
     EXPECT_EQ(witnesses.at({"blocked", 5}),
               Json::parse(R"(["intercept 1", "connect 0", "hijack"])"));
-    EXPECT_EQ(witnesses.at({"stuck", 0}), Json::parse(R"(["intercept 1", "connect 1"])"));
-    EXPECT_EQ(witnesses.at({"stuck", 1}), Json::parse(R"(["intercept 1", "connect 2"])"));
+    EXPECT_EQ(witnesses.at({"stuck", 1}), Json::parse(R"(["intercept 1", "connect 1"])"));
+    EXPECT_EQ(witnesses.at({"stuck", 2}), Json::parse(R"(["intercept 1", "connect 2"])"));
 
     const std::vector<Json> blocked = replay(DEAD_ENDS, witnesses.at({"blocked", 5}));
     ASSERT_EQ(blocked.size(), 3u);
     EXPECT_EQ(blocked.back()["outcome"], "blocked");
     EXPECT_EQ(blocked.back()["state"]["blocked"], true);
 
-    for (const Json &act : {Json(0), Json(1)}) {
+    for (const int64_t act : {1, 2}) {
         const Json witness = witnesses.at({"stuck", act});
         const Json state = replay(DEAD_ENDS, witness).back()["state"];
-        EXPECT_EQ(state["act_index"], act);
+        EXPECT_EQ(state["act_index"], act - 1) << "the game shows act_index 0 as act 1";
         EXPECT_EQ(state["game_over"], false);
         EXPECT_EQ(state["queued_hijack"], nullptr);
         std::string intercept_all;
@@ -169,7 +172,7 @@ TEST(Check, DeclaredFindingsAreListedWithTheirReasonAndDoNotFail) {
 
         const Json report = check_json(story.path(), test.options);
         EXPECT_EQ(report["exit_status"], test.status) << test.name;
-        EXPECT_EQ(report["findings"].size(), 6u) << test.name;
+        EXPECT_EQ(report["findings"].size(), 8u) << test.name;
         for (const Json &finding : report["findings"]) {
             const bool applies = test.status == 0 || finding["subject"] != "lost";
             EXPECT_EQ(finding["declared"], applies) << test.name << finding.dump();
@@ -240,7 +243,10 @@ TEST(Graph, DrawsEachConnectionToWhatItMakesActive) {
     EXPECT_THAT(dead_ends.out, HasSubstr("s0 -> s2 [label=\"Lighthouse\"]")) << "Old Tom";
     EXPECT_THAT(dead_ends.out, Not(HasSubstr("label=\"Home\"")))
         << "going home activates nothing and does not end the story";
-    EXPECT_THAT(dead_ends.out, HasSubstr("s1 [label=\"Coast Guard (5)\", shape=hexagon"));
+    EXPECT_THAT(dead_ends.out,
+                HasSubstr("s1 [label=\"Coast Guard (5)\\nneeds mask bit 0\\nBLOCKED: "
+                          "lists connections but none is eligible\", shape=octagon"))
+        << "the check's blocked hijack is marked";
 
     const ToolRun unreachable = run_tool("graph " + quoted(UNREACHABLE));
     EXPECT_THAT(unreachable.out, HasSubstr("s0 -> the_end [label=\"Home\"]"));
@@ -254,7 +260,16 @@ void expect_same_verdict(const std::filesystem::path &story, bool overlay,
     const slow_check::Verdict slow = slow_check::SlowCheck(data).run();
     const Json report = check_json(story, options + (overlay ? "" : " --no-overlay"));
     EXPECT_EQ(report["states"], slow.states);
-    EXPECT_EQ(subjects_of(report), slow.findings) << report.dump(2);
+    // The slow check plays; it does not read the files for the static findings.
+    const std::set<std::string> static_kinds = {
+        "unknown_member",     "tag_never_written",           "tag_never_read",
+        "mask_bit_never_set", "sound_without_entry",         "note_without_text",
+        "name_without_clip",  "unknown_preferred_connection"};
+    Subjects played;
+    for (const auto &[kind, subject] : subjects_of(report))
+        if (static_kinds.count(kind) == 0)
+            played.emplace(kind, subject);
+    EXPECT_EQ(played, slow.findings) << report.dump(2);
     std::vector<slow_check::Ending> endings;
     for (const Json &ending : report["endings"])
         endings.push_back({ending["signal"], ending["connection"], ending["states"]});
@@ -310,10 +325,10 @@ TEST(Check, CountsTheSameStatesWhateverNumbersThePathsCarry) {
     }
 }
 
-// Callers with one connection for each value of their own tag, more of them than the field
-// holds, and a hijack that sends everybody home once every caller is through.
-Json many_callers_story() {
-    const std::vector<int> connections = {3, 3, 3, 3, 3, 3, 2, 1};
+// Callers with one connection for each value of their own tag (as many as connections gives
+// for each caller; by default more callers than the field holds), and a hijack that sends
+// everybody home once every caller is through.
+Json many_callers_story(const std::vector<int> &connections = {3, 3, 3, 3, 3, 3, 2, 1}) {
     Json story = {{"signals", Json::array()}, {"initial_tags", Json::object()}, {"act_tags", {2}}};
     Json everybody_through = Json::array();
     for (size_t caller = 0; caller < connections.size(); ++caller) {
@@ -338,13 +353,26 @@ std::string without_seconds(const std::string &report) {
 }
 
 TEST(Check, ReportsTheSameOnOneThreadAsOnTwo) {
+    // A latecomer asks more of the first caller's tag than any line gives: what held him is
+    // gathered over the states that every thread saw.
+    Json story = many_callers_story();
+    story["signals"].push_back(
+        {{"path_id", 99},
+         {"comparisons", {{{"origin", "caller0"}, {"operation", 1}, {"target_value", 4}}}},
+         {"connections", {{{"name", "Home"}}}}});
     const TempDir dir;
-    dir.write("game_data.json", many_callers_story().dump());
+    dir.write("game_data.json", story.dump());
+    dir.write("story_check.json", R"({"declared": [
+        {"kind": "signal_never_active", "subject": 99, "reason": "late"},
+        {"kind": "connection_never_offered", "subject": "99:0", "reason": "late"}]})");
     const ToolRun one = run_tool("check --json --threads 1 " + quoted(dir.path()));
     const ToolRun two = run_tool("check --json --threads 2 " + quoted(dir.path()));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(two.status, 0) << two.err;
     EXPECT_GT(one.answers().at(0)["states"], 3 * 32768) << "several of the checker's batches";
+    EXPECT_EQ(one.answers().at(0)["findings"].at(0)["held_by"],
+              Json::parse(R"([{"kind": "tag", "name": "caller0", "value": [0, 3],
+                               "needs": ">= 4", "for": "signal 99"}])"));
     EXPECT_NE(without_seconds(one.out), one.out);
     EXPECT_EQ(without_seconds(two.out), without_seconds(one.out));
 }
@@ -361,13 +389,13 @@ struct NamesCase {
 TEST(Check, NamesThatNoRecordingSpeaksAreFindingsOfTheirOwn) {
     // The callers' destinations are "Line 1" to "Line 3" on several switchboards, and "Home";
     // the hijack's caller is "  LAYLA ", whose clip is the built-in table's.
-    Json story = many_callers_story();
+    Json story = many_callers_story({3, 2, 2, 1});
     story["signals"].back()["user_name"] = "  LAYLA ";
     const std::vector<std::string> every_clip = {"name-line-1", "name-line-2", "name-line-3",
                                                  "name-home", "layla"};
     const std::vector<NamesCase> cases = {
         {"every name recorded", every_clip, true, false, {}, 0},
-        {"two unrecorded, one of them on seven switchboards",
+        {"two unrecorded, one of them on three switchboards",
          {"name-line-1", "name-line-3", "layla"},
          true,
          false,
@@ -416,6 +444,99 @@ TEST(Check, NamesThatNoRecordingSpeaksAreFindingsOfTheirOwn) {
         EXPECT_EQ(text.out.find("spoken names not checked") != std::string::npos,
                   !test.with_manifest)
             << text.out;
+    }
+}
+
+} // namespace
+} // namespace zanto
+
+namespace zanto {
+namespace {
+
+// One small story with one mistake: the finding it must give, and where.
+struct LintCase {
+    const char *name;
+    std::string story;   // game_data.json
+    std::string overlay; // restored_content.json; empty for none
+    std::string kind;
+    Json subject;
+    std::string reason; // a part of the reason
+    std::string place;  // FILE:LINE:COLUMN: PATH, the file named without its folder
+};
+
+// Mara calls the Harbour; what every case below breaks in its own way.
+std::string story_with(const std::string &signal, const std::string &connection,
+                       const std::string &top = "", const std::string &caller = "Mara") {
+    return "{\"signals\": [\n"
+           "  {\"path_id\": 1, \"user_name\": \"" +
+           caller + "\"" + signal +
+           ",\n"
+           "   \"connections\": [{\"id\": 11, \"name\": \"Harbour\", \"mask\": 1" +
+           connection +
+           "}]}],\n"
+           " \"initial_tags\": {\"act1\": 0}, \"act_tags\": [1]" +
+           top + "}";
+}
+
+TEST(Check, TellsEachMistakeInTheFilesAtItsPlace) {
+    const std::vector<LintCase> cases = {
+        {"a misspelled member", story_with("", ", \"comparsions\": []"), "", "unknown_member",
+         "comparsions", "did you mean \"comparisons\"?",
+         "game_data.json:3:61: signals[0].connections[0].comparsions"},
+        {"a misspelled member of the overlay", story_with("", ""),
+         R"({"connection_overrides": {"11": {"reasn": "why"}}})", "unknown_member", "reasn",
+         "did you mean \"reason\"?", "restored_content.json:1:34: connection_overrides.11.reasn"},
+        {"a tag typo",
+         story_with(", \"comparisons\": [{\"origin\": \"akt1\"}]",
+                    ", \"tag_changes\": {\"act1\": 1}"),
+         "", "tag_never_written", "akt1", "did you mean \"act1\"?",
+         "game_data.json:2:56: signals[0].comparisons[0].origin"},
+        {"a tag nobody reads", story_with("", ""), "", "tag_never_read", "act1", "no rule reads it",
+         "game_data.json:4:19: initial_tags.act1"},
+        {"a mask bit that nothing sets", story_with("", ", \"required_mask\": 6"), "",
+         "mask_bit_never_set", 4, "neither the initial mask",
+         "game_data.json:3:61: signals[0].connections[0].required_mask"},
+        {"a sound without a manifest entry",
+         story_with("", ", \"sound\": \"calls\\\\Harbour.mp3\""), "", "sound_without_entry",
+         "calls\\Harbour.mp3", "audio key \"harbour.mp3\"",
+         "game_data.json:3:61: signals[0].connections[0].sound"},
+        {"a note without a text",
+         story_with("", ", \"note\": \"harbor\"", ", \"notes\": {\"harbour\": \"Home.\"}"), "",
+         "note_without_text", "harbor", "did you mean \"harbour\"?",
+         "game_data.json:3:61: signals[0].connections[0].note"},
+        {"a name without a clip", story_with("", "", "", "Mira"), "", "name_without_clip", "Mira",
+         "\"name-mira\" entry", "game_data.json:2:18: signals[0].user_name"},
+        {"a preferred connection that names none",
+         story_with(", \"preferred_connection\": \"Harbor\"", ""), "",
+         "unknown_preferred_connection", 1, "did you mean \"Harbour\"?",
+         "game_data.json:2:39: signals[0].preferred_connection"},
+    };
+    for (const LintCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        const TempDir dir;
+        dir.write("game_data.json", test.story);
+        if (!test.overlay.empty())
+            dir.write("restored_content.json", test.overlay);
+        dir.write("media_manifest.json",
+                  R"({"audio": {"name-mara": "a.wav", "name-harbour": "b.wav"}})");
+        const Json report = check_json(dir.path());
+        EXPECT_EQ(report["exit_status"], FINDINGS);
+        const Json *found = nullptr;
+        for (const Json &finding : report["findings"])
+            if (finding["kind"] == test.kind && finding["subject"] == test.subject)
+                found = &finding;
+        ASSERT_NE(found, nullptr) << report.dump(2);
+        EXPECT_THAT((*found)["reason"].get<std::string>(), HasSubstr(test.reason));
+        const Json &place = (*found)["place"];
+        ASSERT_TRUE(place.is_object()) << found->dump();
+        EXPECT_EQ(std::filesystem::path(place["file"].get<std::string>()).filename().string() +
+                      ":" + place["line"].dump() + ":" + place["column"].dump() + ": " +
+                      place["path"].get<std::string>(),
+                  test.place);
+        const ToolRun text = run_tool("check " + quoted(dir.path()));
+        EXPECT_THAT(text.out, HasSubstr("FINDING " + test.kind));
+        EXPECT_THAT(text.out, HasSubstr(":" + place["line"].dump() + ":" + place["column"].dump() +
+                                        ": " + place["path"].get<std::string>()));
     }
 }
 

@@ -16,9 +16,6 @@ using ::testing::Not;
 using testing::TempDir;
 using namespace story_tool;
 
-const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
-const std::filesystem::path FIXTURES = std::filesystem::path(ZANTO_TEST_FIXTURES);
-
 constexpr int STOPPED = 4;
 constexpr int OUT_OF_MEMORY = 5;
 
@@ -105,18 +102,27 @@ TEST(Limits, RunningOutOfMemoryEndsWithOneLine) {
     if (ZANTO_SANITIZED)
         GTEST_SKIP() << "the sanitizers reserve more address space than the cap allows";
     const GeneratedStory generated(exploding());
-    // 200 MB of address space: the program, its threads and about a million states.
-    const ToolRun run =
-        run_tool("check --max-states 0 " + quoted(generated.dir()), "", "prlimit --as=200000000");
-    EXPECT_EQ(run.status, OUT_OF_MEMORY) << run.err;
-    EXPECT_EQ(run.out, "");
-    std::istringstream lines(run.err);
-    std::string last;
-    for (std::string line; std::getline(lines, line);)
-        last = line;
-    EXPECT_THAT(last, HasSubstr("zanto-story: ran out of memory after "));
-    EXPECT_THAT(last, HasSubstr("check again with a lower --max-states"));
-    EXPECT_THAT(run.err, Not(HasSubstr("terminate")));
+    struct Case {
+        std::string command;
+        std::string advice;
+    };
+    // The map explores as the check does, to the check's default limit.
+    for (const auto &[command, advice] :
+         {Case{"check --max-states 0 ", "check again with a lower --max-states"},
+          Case{"graph ", ""}}) {
+        // 200 MB of address space: the program, its threads and about a million states.
+        const ToolRun run =
+            run_tool(command + quoted(generated.dir()), "", "prlimit --as=200000000");
+        EXPECT_EQ(run.status, OUT_OF_MEMORY) << command << run.err;
+        EXPECT_EQ(run.out, "") << command;
+        std::istringstream lines(run.err);
+        std::string last;
+        for (std::string line; std::getline(lines, line);)
+            last = line;
+        EXPECT_THAT(last, HasSubstr("zanto-story: ran out of memory after ")) << command;
+        EXPECT_THAT(last, HasSubstr(advice)) << command;
+        EXPECT_THAT(run.err, Not(HasSubstr("terminate"))) << command;
+    }
 }
 
 struct SpreadCase {

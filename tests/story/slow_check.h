@@ -117,7 +117,7 @@ private:
                 intercept(*signal);
         }
         if (!moved_)
-            findings_.emplace("stuck", parent.act_index);
+            findings_.emplace("stuck", parent.act_index + 1); // acts as the game shows them
     }
 
     void intercept(const Signal &signal) {
@@ -211,7 +211,7 @@ private:
                 findings_.emplace("achievement_never_collected", achievement);
         for (int64_t act = 1; act <= static_cast<int64_t>(data_.act_tags.size()); ++act)
             if (acts_.count(act) == 0)
-                findings_.emplace("act_never_reached", act);
+                findings_.emplace("act_never_reached", act + 1);
         return Verdict{states_.size(), findings_, endings_};
     }
 

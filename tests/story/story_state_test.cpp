@@ -15,7 +15,7 @@
 namespace zanto::story {
 namespace {
 
-const std::filesystem::path CROSSROADS =
+const std::filesystem::path CROSSROADS_STORY =
     std::filesystem::path(ZANTO_TEST_FIXTURES) / "story_check" / "crossroads";
 
 constexpr int64_t LOWEST = std::numeric_limits<int64_t>::min();
@@ -25,7 +25,7 @@ class PackedKey : public ::testing::Test {
 protected:
     // Crossroads with one more tag, "wide", which starts too large for any narrower field.
     static GameData widened(const testing::TempDir &dir) {
-        Json story = Json::parse(std::ifstream(CROSSROADS / "game_data.json"));
+        Json story = Json::parse(std::ifstream(CROSSROADS_STORY / "game_data.json"));
         story["initial_tags"]["wide"] = int64_t{1} << 62;
         return load_game_data(dir.write("game_data.json", story.dump()));
     }

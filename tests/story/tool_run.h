@@ -14,6 +14,10 @@
 
 namespace zanto::story_tool {
 
+// The shipped story's folder, and the tests' own story folders.
+inline const std::filesystem::path SHIPPED = std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) / "data";
+inline const std::filesystem::path FIXTURES = ZANTO_TEST_FIXTURES;
+
 inline std::string file_text(const std::filesystem::path &path) {
     std::ifstream stream(path, std::ios::binary);
     std::ostringstream text;

@@ -24,6 +24,10 @@ struct FixtureOptions {
     std::function<void(const std::filesystem::path &root)> prepare_root = nullptr;
     // SDL2_mixer on SDL's silent output instead of the recording mixer (mixer() is then unusable).
     bool sdl_mixer = false;
+    // A story of its own in this folder below the scratch root, played as `zanto --data` plays
+    // it, when not empty; watched for changes when watch_story is set.
+    std::string story_folder = "";
+    bool watch_story = false;
 };
 
 class GameFixture {
@@ -44,6 +48,9 @@ public:
         setup.root =
             options.shipped_story ? std::filesystem::path(ZANTO_SOURCE_DATA_ROOT) : dir_.path();
         setup.save_file = dir_.path() / "savegame.json";
+        if (!options.story_folder.empty())
+            setup.story = dir_.path() / options.story_folder;
+        setup.watch_story = options.watch_story;
         setup.open_mixer = [this, audio_open, sdl_mixer]() -> std::unique_ptr<Mixer> {
             if (sdl_mixer)
                 return std::make_unique<SdlMixer>();
@@ -92,6 +99,14 @@ public:
         game_->handle_event(event);
         event.type = SDL_KEYUP;
         game_->handle_event(event);
+    }
+
+    // Hands the game the events SDL has waiting, as the frame loop does: a virtual
+    // controller's buttons, sticks and plugging in and out.
+    void pump_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            game_->handle_event(event);
     }
 
     // One frame after the events: the update with a sixtieth of a second.

@@ -23,4 +23,12 @@ inline std::vector<int64_t> active_paths(const StoryEngine &engine) {
     return paths;
 }
 
+// The names of connections, in order; "?" for one without a name.
+inline std::vector<std::string> names_of(const std::vector<Connection> &connections) {
+    std::vector<std::string> names;
+    for (const Connection &connection : connections)
+        names.push_back(connection.name.value_or("?"));
+    return names;
+}
+
 } // namespace zanto::testing

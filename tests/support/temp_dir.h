@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace zanto::testing {
 
@@ -36,5 +38,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Every byte of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::filesystem::path &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+// The names of the entries of a folder, in no particular order.
+inline std::vector<std::string> folder_entries(const std::filesystem::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
 
 } // namespace zanto::testing

@@ -8,6 +8,11 @@ transmission gets its transcript beside it (same name, ".vtt"), timed from the p
 built of. A caller or destination whose name has no clip in the game's spoken-name table
 (src/text/name_clips.h) gets one under the key "name-" + its name, lower case, blanks as dashes.
 
+A story of an author's own keeps its tables in a folder of its own (--tables, usually the
+story's data folder): each table found there is read instead of the one beside this script, so
+its conversations, cast and captions come from the same tables as its recording script
+(zanto-story script).
+
 Each sound has a recipe; a sound is rebuilt only when its recipe (or this script) changed or its
 file is missing, so a build with nothing to do takes a moment. Several builds of the same tree
 (one per build folder) take turns through a lock file.
@@ -29,6 +34,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 TABLES = Path(__file__).resolve().parent
+# Where the tables are looked for, first to last; --tables puts a story's own folder first.
+TABLE_FOLDERS = [TABLES]
 RATE = "44100"
 PROMPT_VOICE = ("en-us+f2", "50", "165")
 NARRATOR_VOICE = ("en-gb-x-rp+m3", "45", "150")
@@ -77,9 +84,15 @@ class Recipe:
 
 # ---------------------------------------------------------------- reading the tables
 
+def table_path(name):
+    """The first folder's copy of a table."""
+    return next((folder / name for folder in TABLE_FOLDERS if (folder / name).is_file()),
+                TABLES / name)
+
+
 def read_table(name, columns):
     rows = []
-    for number, line in enumerate((TABLES / name).read_text(encoding="utf-8").splitlines(), 1):
+    for number, line in enumerate(table_path(name).read_text(encoding="utf-8").splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
         cells = line.split("\t")
@@ -96,7 +109,7 @@ def read_cast():
 
 def read_transmissions(cast):
     blocks, key = {}, None
-    text = (TABLES / "transmissions.txt").read_text(encoding="utf-8")
+    text = table_path("transmissions.txt").read_text(encoding="utf-8")
     for number, line in enumerate(text.splitlines(), 1):
         line = line.strip()
         if not line or line.startswith("#"):
@@ -482,7 +495,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=Path, required=True, help="the zanto_port folder")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--tables", type=Path, help="a story's own tables, read first")
     arguments = parser.parse_args()
+    if arguments.tables:
+        TABLE_FOLDERS.insert(0, arguments.tables.resolve())
     try:
         build_all(arguments.root.resolve(), max(1, arguments.jobs))
     except MediaError as error:

@@ -1,10 +1,10 @@
 // zanto-story: plays a story in the terminal for its author, with the game's own engine and
 // content loader and no screen or sound, checks every play-through of a story for dead ends and
 // unreachable content, and draws the story's map.
+#include "author_commands.h"
 #include "story_check.h"
-#include "story_forecast.h"
-#include "story_graph.h"
 #include "story_output.h"
+#include "terminal_input.h"
 
 #include <algorithm>
 #include <iostream>
@@ -21,7 +21,6 @@ constexpr size_t MOST_SECONDS = 1'000'000'000; // --max-seconds, about 30 years
 const char *const USAGE = R"(usage: zanto-story play [--no-overlay] [--json] DATA_DIR
        zanto-story check [--no-overlay] [--json] [--max-states N] [--max-seconds N]
                          [--threads N] DATA_DIR
-       zanto-story graph [--no-overlay] DATA_DIR
        zanto-story help
        zanto-story --version
 
@@ -36,8 +35,6 @@ check explores every state that the player's moves reach from a new game and rep
       about on standard error before the search starts. Exit status: 0 clean, 1 bad content,
       2 usage, 3 findings, 4 stopped by --max-states or --max-seconds (nothing proved), 5 out
       of memory.
-graph prints the story's map as Graphviz DOT (render with dot -Tsvg). A story with more states
-      than check's default limit gets the map of those it reached, and exit status 4.
 
 play  loads DATA_DIR/game_data.json as the game does (with restored_content.json beside it
       unless --no-overlay), starts a new story and reads one command per line from standard
@@ -64,7 +61,7 @@ void print_usage(std::ostream &out) {
     out << USAGE;
     for (const std::string &line : zanto::story::command_summary())
         out << "        " << line << '\n';
-    out << JSON_USAGE;
+    out << JSON_USAGE << '\n' << zanto::story::AUTHOR_USAGE;
 }
 
 // A count given after an option, at least `least`.
@@ -123,11 +120,28 @@ void print_lines(const std::vector<std::string> &lines) {
     std::cout.flush();
 }
 
+// The next command line: typed at the prompt with line editing when a person is at the
+// terminal (never for --json), else read as it comes; nothing at the end of the input.
+std::optional<std::string> next_line(std::optional<zanto::story::TerminalInput> &terminal) {
+    if (terminal)
+        return terminal->read_line("zanto-story> ");
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    return line;
+}
+
 void play(StoryPlayer &player, bool json) {
     if (!json)
         print_lines(zanto::story::describe_state(player));
-    std::string line;
-    while (!player.finished() && std::getline(std::cin, line)) {
+    std::optional<zanto::story::TerminalInput> terminal;
+    if (!json && zanto::story::typing_at_terminal())
+        terminal.emplace(player);
+    while (!player.finished()) {
+        const std::optional<std::string> read = next_line(terminal);
+        if (!read)
+            break;
+        const std::string &line = *read;
         if (!is_command(line))
             continue;
         const zanto::StoryState before = player.engine().state();
@@ -147,20 +161,18 @@ std::optional<zanto::MediaManifest> media_manifest(const std::filesystem::path &
     return zanto::load_media_manifest(file);
 }
 
-void warn_of_explosion(const zanto::GameData &data) {
-    for (const std::string &warning :
-         zanto::story::explosion_warnings(zanto::story::forecast(data)))
-        std::cerr << "zanto-story: " << warning << '\n';
-}
-
-int check(const Options &options, const zanto::GameData &data) {
+int check(const Options &options, const zanto::GameData &data,
+          const std::vector<zanto::UnknownMember> &unknown_members) {
     const auto declarations = zanto::story::read_declarations(options.data_dir, options.overlay);
-    warn_of_explosion(data);
+    const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
+    const zanto::story::StoryPlaces places(options.data_dir);
+    zanto::story::CheckInput input{
+        zanto::story::lint_story({data, unknown_members, manifest ? &*manifest : nullptr, places}),
+        &places, manifest.has_value()};
+    zanto::story::warn_of_explosion(data);
     zanto::story::StorySearch search(data, options.limits);
     const zanto::story::Exploration &exploration = search.run();
-    const std::optional<zanto::MediaManifest> manifest = media_manifest(options.data_dir);
-    const auto result =
-        zanto::story::judge(search, exploration, declarations, manifest ? &*manifest : nullptr);
+    const auto result = zanto::story::judge(search, exploration, declarations, std::move(input));
     if (options.json)
         std::cout << zanto::story::check_json(result) << '\n';
     else
@@ -169,16 +181,34 @@ int check(const Options &options, const zanto::GameData &data) {
     return result.exit_status();
 }
 
-int graph(const Options &options, const zanto::GameData &data) {
-    warn_of_explosion(data);
-    zanto::story::StorySearch search(data, options.limits);
-    const zanto::story::Exploration &exploration = search.run();
-    std::cout << zanto::story::story_dot(search.index(), exploration);
-    if (exploration.complete())
-        return 0;
-    std::cerr << "zanto-story: the map shows only the first " << exploration.states
-              << " states: the story has more than the checker's default limit\n";
-    return zanto::story::INCOMPLETE_STATUS;
+// play or check: their options, then the story they run on.
+int story_command(std::string_view command, int argc, char **argv) {
+    std::optional<Options> options;
+    if (command == "play")
+        options = parse_options(argc, argv, true, false);
+    else if (command == "check")
+        options = parse_options(argc, argv, true, true);
+    if (!options) {
+        print_usage(std::cerr);
+        return USAGE_ERROR;
+    }
+    std::vector<zanto::UnknownMember> unknown_members;
+    const zanto::GameData data =
+        zanto::load_game_data(std::filesystem::path(options->data_dir) / "game_data.json",
+                              options->overlay, command == "check" ? &unknown_members : nullptr);
+    if (command == "check")
+        return check(*options, data, unknown_members);
+    StoryPlayer player(data);
+    play(player, options->json);
+    return 0;
+}
+
+int run_command(std::string_view command, int argc, char **argv) {
+    if (command == "script")
+        return zanto::story::script_command(argc, argv);
+    if (command == "graph")
+        return zanto::story::graph_command(argc, argv);
+    return story_command(command, argc, argv);
 }
 
 } // namespace
@@ -193,27 +223,9 @@ int main(int argc, char **argv) {
         std::cout << "zanto-story " << ZANTO_VERSION << '\n';
         return 0;
     }
-    std::optional<Options> options;
-    if (command == "play")
-        options = parse_options(argc, argv, true, false);
-    else if (command == "check")
-        options = parse_options(argc, argv, true, true);
-    else if (command == "graph")
-        options = parse_options(argc, argv, false, false);
-    if (!options) {
-        print_usage(std::cerr);
-        return USAGE_ERROR;
-    }
+    // Every command's content faults and the search's lack of memory end here, as one status.
     try {
-        const zanto::GameData data = zanto::load_game_data(
-            std::filesystem::path(options->data_dir) / "game_data.json", options->overlay);
-        if (command == "check")
-            return check(*options, data);
-        if (command == "graph")
-            return graph(*options, data);
-        StoryPlayer player(data);
-        play(player, options->json);
-        return 0;
+        return run_command(command, argc, argv);
     } catch (const zanto::story::SearchOutOfMemory &error) {
         std::cerr << "zanto-story: " << error.what() << '\n';
         return zanto::story::OUT_OF_MEMORY_STATUS;

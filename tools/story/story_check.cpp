@@ -1,7 +1,6 @@
 #include "story_check.h"
 
 #include "engine/json_fields.h"
-#include "text/name_clips.h"
 
 #include <algorithm>
 #include <array>
@@ -11,15 +10,22 @@
 namespace zanto::story {
 namespace {
 
-constexpr std::array<const char *, 9> KINDS = {"blocked",
-                                               "stuck",
-                                               "signal_never_active",
-                                               "hijack_never_started",
-                                               "connection_never_offered",
-                                               "note_never_collected",
-                                               "achievement_never_collected",
-                                               "act_never_reached",
-                                               "name_without_clip"};
+constexpr std::array<const char *, 16> KINDS = {"unknown_member",
+                                                "tag_never_written",
+                                                "tag_never_read",
+                                                "mask_bit_never_set",
+                                                "sound_without_entry",
+                                                "note_without_text",
+                                                "name_without_clip",
+                                                "unknown_preferred_connection",
+                                                "blocked",
+                                                "stuck",
+                                                "signal_never_active",
+                                                "hijack_never_started",
+                                                "connection_never_offered",
+                                                "note_never_collected",
+                                                "achievement_never_collected",
+                                                "act_never_reached"};
 
 std::string signal_words(const Signal &signal) {
     const std::string caller =
@@ -41,28 +47,36 @@ Json connection_subject(const Signal &signal, size_t index) {
 
 class Judge {
 public:
-    Judge(const StorySearch &search, const Exploration &seen, const MediaManifest *manifest)
+    Judge(const StorySearch &search, const Exploration &seen, const StoryPlaces *places)
         : search_(search), index_(search.index()), data_(index_.data()), seen_(seen),
-          manifest_(manifest) {}
+          places_(places), everywhere_(Scene::of_search(index_, seen)) {}
 
     std::vector<Finding> findings() {
-        for (const auto &[hijack, sighting] : seen_.blocked)
+        // A hijack's broadcast changes neither tags nor mask before its switchboard is judged,
+        // so the story it was queued in is the story it blocked.
+        for (const auto &[hijack, sighting] : seen_.blocked) {
             add("blocked", data_.signals[hijack].path_id, signal_words(data_.signals[hijack]),
-                "the hijack lists connections but none is eligible", sighting);
-        for (const auto &[act, sighting] : seen_.stuck)
-            add("stuck", act, "act " + std::to_string(act + 1),
+                "the hijack lists connections but none is eligible", sighting, signal_path(hijack));
+            held_by(held_blocked(index_, search_.story_in(sighting.state), hijack));
+        }
+        // Acts are counted from 1, as the game shows them.
+        for (const auto &[act, sighting] : seen_.stuck) {
+            add("stuck", act + 1, "act " + std::to_string(act + 1),
                 "the story is not over and no move leads anywhere", sighting);
+            held_by(held_stuck(index_, search_.story_in(sighting.state)));
+        }
         unreached_signals();
         unoffered_connections();
         uncollected_rewards();
         for (size_t act = 1; act < seen_.act_reached.size(); ++act)
-            if (!seen_.act_reached[act])
-                add("act_never_reached", static_cast<int64_t>(act),
-                    "act threshold " + std::to_string(act) + " of " +
-                        std::to_string(index_.act_count()),
-                    "no play-through sets every bit of this act's threshold");
-        if (manifest_ != nullptr)
-            unspoken_names();
+            if (!seen_.act_reached[act]) {
+                add("act_never_reached", static_cast<int64_t>(act + 1),
+                    "act " + std::to_string(act + 1) + " of " +
+                        std::to_string(index_.act_count() + 1),
+                    "no play-through sets every bit of the threshold that begins this act",
+                    std::nullopt, JsonPath("act_tags").entry(act - 1));
+                held_by(held_act(index_, everywhere_, act));
+            }
         return std::move(found_);
     }
 
@@ -85,22 +99,42 @@ public:
 
 private:
     void add(const char *kind, Json subject, std::string about, std::string fault,
-             std::optional<Sighting> sighting = std::nullopt) {
-        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {}};
+             std::optional<Sighting> sighting = std::nullopt,
+             std::optional<JsonPath> path = std::nullopt) {
+        Finding finding{kind, std::move(subject), std::move(about), false, std::move(fault), {}, {},
+                        {}};
         if (sighting)
             finding.witness = search_.witness(*sighting);
+        if (path && places_ != nullptr)
+            finding.place = places_->in_story(*path);
         found_.push_back(std::move(finding));
     }
+
+    // Gives the finding just added the conditions that held it, and names them in its reason.
+    void held_by(Holds held) {
+        Finding &finding = found_.back();
+        const std::string words = held_words(held);
+        if (!words.empty())
+            finding.reason += "; " + words;
+        finding.held = std::move(held);
+    }
+
+    static JsonPath signal_path(size_t signal) { return JsonPath("signals").entry(signal); }
 
     void unreached_signals() {
         for (size_t number = 0; number < data_.signals.size(); ++number) {
             const Signal &signal = data_.signals[number];
-            if (signal.hijack && !seen_.hijack_started[number])
+            if (signal.hijack ? seen_.hijack_started[number] : seen_.signal_active[number])
+                continue;
+            if (signal.hijack)
                 add("hijack_never_started", signal.path_id, signal_words(signal),
-                    "no play-through queues and plays this hijack");
-            else if (!signal.hijack && !seen_.signal_active[number])
+                    "no play-through queues and plays this hijack", std::nullopt,
+                    signal_path(number));
+            else
                 add("signal_never_active", signal.path_id, signal_words(signal),
-                    "no play-through puts this signal on the field");
+                    "no play-through puts this signal on the field", std::nullopt,
+                    signal_path(number));
+            held_by(held_signal(index_, everywhere_, number));
         }
     }
 
@@ -113,7 +147,9 @@ private:
             const size_t place = number - index_.connection_number(owner, 0);
             add("connection_never_offered", connection_subject(signal, place),
                 connection_words(signal, signal.connections[place]),
-                "no play-through offers this connection on a switchboard");
+                "no play-through offers this connection on a switchboard", std::nullopt,
+                signal_path(owner).member("connections").entry(place));
+            held_by(held_connection(index_, everywhere_, number));
         }
     }
 
@@ -123,7 +159,8 @@ private:
             if (!test_bit(seen_.notes, number)) {
                 const std::string *text = data_.note_text(notes[number]);
                 add("note_never_collected", notes[number], text ? *text : notes[number],
-                    "no play-through records this note");
+                    "no play-through records this note", std::nullopt,
+                    text ? std::optional(JsonPath("notes").member(notes[number])) : std::nullopt);
             }
         const std::vector<int64_t> &achievements = index_.achievement_numbers();
         for (size_t number = 0; number < achievements.size(); ++number)
@@ -134,37 +171,20 @@ private:
                 add("achievement_never_collected", achievement,
                     named ? data_.achievement_names[static_cast<size_t>(achievement)]
                           : "achievement " + std::to_string(achievement),
-                    "no play-through earns this achievement");
+                    "no play-through earns this achievement", std::nullopt,
+                    named
+                        ? std::optional(
+                              JsonPath("achievement_names").entry(static_cast<size_t>(achievement)))
+                        : std::nullopt);
             }
-    }
-
-    // Every caller's and destination's name the game would speak, once, with no clip for it.
-    void unspoken_names() {
-        std::set<std::string> heard;
-        const auto hear = [&](const std::optional<std::string> &name, const std::string &about) {
-            const std::optional<std::string> clip = find_name_clip(name.value_or(""));
-            if (!clip || has_recording(*clip) || !heard.insert(*name).second)
-                return;
-            add("name_without_clip", *name, about,
-                "no recording speaks this name: give the media manifest a \"" + *clip + "\" entry");
-        };
-        for (const Signal &signal : data_.signals) {
-            hear(signal.user_name, "caller of " + signal_words(signal));
-            for (const Connection &connection : signal.connections)
-                hear(connection.name, "destination of " + signal_words(signal));
-        }
-    }
-
-    bool has_recording(const std::string &clip) const {
-        const auto entry = manifest_->audio.find(clip);
-        return entry != manifest_->audio.end() && !entry->second.empty();
     }
 
     const StorySearch &search_;
     const StoryIndex &index_;
     const GameData &data_;
     const Exploration &seen_;
-    const MediaManifest *manifest_;
+    const StoryPlaces *places_;
+    const Scene everywhere_; // what any visited state held
     std::vector<Finding> found_;
 };
 
@@ -178,32 +198,66 @@ std::string subject_text(const Json &subject) {
     return subject.is_string() ? subject.get<std::string>() : subject.dump();
 }
 
+Json place_json(const FindingPlace &place) {
+    Json json = {{"file", place.file.string()}};
+    json["line"] = place.at ? Json(place.at->line) : Json(nullptr);
+    json["column"] = place.at ? Json(place.at->column) : Json(nullptr);
+    json["path"] = place.path.text();
+    return json;
+}
+
+// "FILE:LINE:COLUMN: PATH", as compilers place their messages.
+std::string place_text(const FindingPlace &place) {
+    return file_message(place.file, place.at, place.path.text());
+}
+
+// A member of a declaration that the checker does not know is a slip, never meant: a
+// misspelled "overlay" would make a declaration hold for every check.
+void refuse_unknown_members(const JsonFields &fields) {
+    for (const UnknownMember &member : fields.unknown_members({})) {
+        const std::string hint =
+            member.nearest.empty() ? "" : ": did you mean \"" + member.nearest + "\"?";
+        throw ValueError(member.path, "is not a member the checker knows" + hint);
+    }
+}
+
+// A declaration, checked whole; nothing when it holds only for the checks with (or without) the
+// overlay and this is not one of them.
+std::optional<Declaration> read_declaration(const Json &entry, const JsonPath &where,
+                                            bool overlay) {
+    if (!entry.is_object())
+        throw ValueError(where, "is not an object");
+    JsonFields fields(entry, where);
+    Declaration declaration{fields.text("kind"), fields.required("subject"), fields.text("reason")};
+    if (std::find(KINDS.begin(), KINDS.end(), declaration.kind) == KINDS.end())
+        fields.fail("kind", "is not a kind of finding");
+    if (declaration.reason.empty())
+        fields.fail("reason", "is missing: say why the finding is intended");
+    const Json *only = fields.find("overlay");
+    refuse_unknown_members(fields);
+    if (only != nullptr && truth_value(*only) != overlay)
+        return std::nullopt;
+    return declaration;
+}
+
 } // namespace
 
 std::vector<Declaration> read_declarations(const std::filesystem::path &data_dir, bool overlay) {
     const std::filesystem::path file = data_dir / DECLARED_FINDINGS_FILE;
     if (!std::filesystem::exists(file))
         return {};
-    const Json document = read_json_object_file(file);
-    JsonFields top(document, "", file);
-    const Json &entries = top.array("declared");
-    std::vector<Declaration> declarations;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string where = "declared[" + std::to_string(i) + "]";
-        if (!entries[i].is_object())
-            top.fail(where, "is not an object");
-        JsonFields fields(entries[i], where, file);
-        Declaration declaration{fields.text("kind"), fields.required("subject"),
-                                fields.text("reason")};
-        if (std::find(KINDS.begin(), KINDS.end(), declaration.kind) == KINDS.end())
-            fields.fail("kind", "is not a kind of finding");
-        if (declaration.reason.empty())
-            fields.fail("reason", "is missing: say why the finding is intended");
-        const Json *only = fields.find("overlay");
-        if (only == nullptr || truth_value(*only) == overlay)
-            declarations.push_back(std::move(declaration));
-    }
-    return declarations;
+    return with_places(file, [&] {
+        const Json document = read_json_object_file(file);
+        JsonFields top(document, {});
+        const Json &entries = top.array("declared");
+        std::vector<Declaration> declarations;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (auto declaration =
+                    read_declaration(entries[i], top.at("declared").entry(i), overlay))
+                declarations.push_back(std::move(*declaration));
+        refuse_unknown_members(top);
+        return declarations;
+    });
 }
 
 std::optional<std::pair<std::string, size_t>> CheckResult::stopping_limit() const {
@@ -231,10 +285,13 @@ int CheckResult::exit_status() const {
 }
 
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
-                  const std::vector<Declaration> &declarations, const MediaManifest *manifest) {
-    Judge judge(search, exploration, manifest);
-    CheckResult result{exploration, search.limits(), judge.findings(),
-                       {},          judge.endings(), manifest != nullptr};
+                  const std::vector<Declaration> &declarations, CheckInput input) {
+    Judge judge(search, exploration, input.places);
+    std::vector<Finding> findings = std::move(input.static_findings);
+    for (Finding &found : judge.findings())
+        findings.push_back(std::move(found));
+    CheckResult result{exploration, search.limits(), std::move(findings),
+                       {},          judge.endings(), input.names_checked};
     for (const Declaration &declaration : declarations) {
         bool used = false;
         for (Finding &finding : result.findings)
@@ -261,6 +318,8 @@ std::string check_json(const CheckResult &result) {
                       {"declared", finding.declared},
                       {"reason", finding.reason}};
         entry["witness"] = finding.witness ? Json(*finding.witness) : Json(nullptr);
+        entry["place"] = finding.place ? place_json(*finding.place) : Json(nullptr);
+        entry["held_by"] = held_json(finding.held);
         report["findings"].push_back(std::move(entry));
     }
     if (const auto limit = result.stopping_limit())
@@ -288,6 +347,10 @@ std::vector<std::string> check_text(const CheckResult &result, const std::string
         lines.push_back((finding.declared ? "declared " : "FINDING ") + finding.kind + " " +
                         subject_text(finding.subject) + " (" + finding.about +
                         "): " + finding.reason);
+        if (finding.place)
+            lines.push_back("  at " + place_text(*finding.place));
+        if (finding.declared && !finding.held.holds.empty())
+            lines.push_back("  " + held_words(finding.held));
         if (finding.witness) {
             lines.push_back("  shortest witness, to replay with zanto-story play:");
             for (const std::string &command : *finding.witness)

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "engine/content.h"
+#include "story_holds.h"
+#include "story_lint.h"
 #include "story_search.h"
 
 #include <filesystem>
@@ -38,6 +40,8 @@ struct Finding {
     bool declared = false;
     std::string reason; // the author's reason when declared, else what is wrong
     std::optional<std::vector<std::string>> witness; // for "blocked" and "stuck"
+    std::optional<FindingPlace> place;               // where in the story's files, if anywhere
+    Holds held; // for dead ends and what no play-through reaches: the conditions that held it
 };
 
 // A finished (or stopped) check.
@@ -57,11 +61,17 @@ struct CheckResult {
     std::optional<std::pair<std::string, size_t>> stopping_limit() const;
 };
 
-// Collects the findings of an exploration and matches them with the declarations. With the
-// story's media manifest, names that no recording speaks are findings too.
+// What the checker knows of a story besides its exploration.
+struct CheckInput {
+    std::vector<Finding> static_findings; // the lint phase's, first in the report
+    const StoryPlaces *places = nullptr;  // to place the exploration's findings; may be null
+    bool names_checked = false;           // whether a media manifest was there
+};
+
+// Collects the static findings and those of an exploration, and matches them with the
+// declarations.
 CheckResult judge(const StorySearch &search, const Exploration &exploration,
-                  const std::vector<Declaration> &declarations,
-                  const MediaManifest *manifest = nullptr);
+                  const std::vector<Declaration> &declarations, CheckInput input = {});
 
 // The --json report: one object on one line.
 std::string check_json(const CheckResult &result);

@@ -118,7 +118,7 @@ void append_changes(std::vector<std::string> &lines, const StoryState &before,
     if (!consumed.empty())
         lines.push_back("Consumed paths: " + joined(consumed));
     if (story.act_index != before.act_index)
-        lines.push_back("Act passed: now act " + std::to_string(story.act_index));
+        lines.push_back("Act passed: now act " + std::to_string(story.act_index + 1));
     for (const Signal *signal : story.active)
         if (!contains(before.active, signal))
             lines.push_back("Now active: " + signal_label(*signal));
@@ -217,9 +217,11 @@ std::string json_answer(const Reply &reply, const StoryPlayer &player) {
 std::vector<std::string> describe_state(const StoryPlayer &player) {
     const StoryState &story = player.engine().state();
     const GameData &data = player.data();
-    std::vector<std::string> lines = {
-        "Act " + std::to_string(story.act_index) + " of " + std::to_string(data.act_tags.size()) +
-        ", mask " + mask_text(story.mask) + (story.game_over ? ". The story is over." : ".")};
+    std::vector<std::string> lines = {// Acts are counted from 1, as the game shows them.
+                                      "Act " + std::to_string(story.act_index + 1) + " of " +
+                                      std::to_string(data.act_tags.size() + 1) + ", mask " +
+                                      mask_text(story.mask) +
+                                      (story.game_over ? ". The story is over." : ".")};
     append_list(lines, "Active signals", signal_lines(story.active));
     lines.push_back("Queued radio hijack: " + (story.queued_hijack != nullptr
                                                    ? signal_label(*story.queued_hijack)

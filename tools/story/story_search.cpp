@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -84,6 +85,8 @@ public:
         seen.first_act.assign(signals, -1);
         seen.connection_offered.assign(index.connection_count(), false);
         seen.act_reached.assign(index.act_count() + 1, false);
+        seen.tag_low.assign(index.tag_count(), std::numeric_limits<int64_t>::max());
+        seen.tag_high.assign(index.tag_count(), std::numeric_limits<int64_t>::min());
         targets.resize(index.connection_count() + signals);
     }
 
@@ -144,6 +147,11 @@ private:
         if (state.queued_hijack != NONE)
             mark(state.queued_hijack);
         seen.act_reached[static_cast<size_t>(state.act_index)] = true;
+        seen.mask_seen |= state.mask;
+        for (size_t tag = 0; tag < state.tags.size(); ++tag) {
+            seen.tag_low[tag] = std::min(seen.tag_low[tag], state.tags[tag]);
+            seen.tag_high[tag] = std::max(seen.tag_high[tag], state.tags[tag]);
+        }
     }
 
     // The connection numbers of the stored connections a switchboard offered, each noted as
@@ -396,13 +404,14 @@ const Exploration &StorySearch::run() {
     visited_.insert(root.data(), visited_.hash(root.data()), NONE, NONE);
     // States of a batch: their children's records, a few words more than their keys each, wait
     // in memory until they are numbered, so large keys make small batches.
-    const size_t batch = std::max(CHUNK, BATCH_KEY_WORDS / index_.key_words() / CHUNK * CHUNK);
+    const size_t batch =
+        std::clamp(BATCH_KEY_WORDS / index_.key_words() / CHUNK * CHUNK, CHUNK, BATCH);
     // Two sets of outputs: one thread numbers the children of one batch while the others, and
     // then it too, expand the next.
     std::vector<ChunkOutput> outputs[2];
     size_t pending_chunks = 0; // chunks of the other set still to be numbered
     for (size_t head = 0, turn = 0; !stopping(); turn ^= 1) {
-        const size_t end = std::min(visited_.size(), head + std::min(batch, BATCH));
+        const size_t end = std::min(visited_.size(), head + batch);
         if (head == end && pending_chunks == 0)
             break;
         std::vector<ChunkOutput> &expanded = outputs[turn];
@@ -486,6 +495,15 @@ void StorySearch::merge(Explorer &explorer) {
             if (sighting.before(into[subject]))
                 into[subject] = sighting;
     };
+    result_.mask_seen |= seen.mask_seen;
+    if (result_.tag_low.empty()) {
+        result_.tag_low = seen.tag_low;
+        result_.tag_high = seen.tag_high;
+    }
+    for (size_t tag = 0; tag < seen.tag_low.size(); ++tag) {
+        result_.tag_low[tag] = std::min(result_.tag_low[tag], seen.tag_low[tag]);
+        result_.tag_high[tag] = std::max(result_.tag_high[tag], seen.tag_high[tag]);
+    }
     earliest(result_.blocked, seen.blocked);
     earliest(result_.stuck, seen.stuck);
     result_.transitions += seen.transitions;
@@ -519,6 +537,14 @@ std::vector<std::string> StorySearch::witness(const Sighting &sighting) const {
         commands.insert(commands.end(), step.begin(), step.end());
     }
     return commands;
+}
+
+StoryState StorySearch::story_in(uint32_t state) const {
+    NumberedState numbered = index_.blank_state();
+    index_.unpack(visited_.key(state), numbered);
+    EngineSeat seat(index_);
+    seat.load(numbered);
+    return seat.engine().state();
 }
 
 } // namespace zanto::story

@@ -110,6 +110,10 @@ struct Exploration {
     std::map<int64_t, Sighting> stuck;    // by act index
     std::vector<Ending> endings;          // in order of discovery
     std::vector<Route> routes;            // sorted
+    // What every state held together: each mask bit set in some state, and by tag number the
+    // lowest and the highest value of the tag.
+    int64_t mask_seen = 0;
+    std::vector<int64_t> tag_low, tag_high;
 
     bool complete() const { return stopped == Stop::None; }
 };
@@ -142,6 +146,8 @@ public:
     const SearchLimits &limits() const { return limits_; }
     // The shortest command list from a new game to a sighting.
     std::vector<std::string> witness(const Sighting &sighting) const;
+    // The story as the engine holds it in a visited state.
+    StoryState story_in(uint32_t state) const;
 
 private:
     class Explorer;

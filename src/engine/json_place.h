@@ -1,0 +1,85 @@
+// Where a value lies in a JSON file, so that every message about a story file can send its
+// author to the line and column of the fault. A value is named by its path from the top level
+// (signals[3].connections[1].comparisons[0].origin); the places of paths are found by reading
+// the text again, only when a message or the story checker needs them.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zanto {
+
+// The way from the top level of a JSON document to one of its values: member names and array
+// indexes.
+class JsonPath {
+public:
+    // A member's name, or an entry's index.
+    struct Step {
+        std::string key;
+        std::optional<size_t> index; // present for an entry
+
+        Step(std::string member) : key(std::move(member)) {}
+        Step(size_t entry) : index(entry) {}
+        auto operator<=>(const Step &) const = default;
+    };
+
+    JsonPath() = default;
+    // The path of a member of the top level.
+    JsonPath(const char *key) : steps_{std::string(key)} {}
+    JsonPath(std::string key) : steps_{std::move(key)} {}
+
+    // The path of a member, or of an entry, of the value this path names.
+    JsonPath member(std::string key) const;
+    JsonPath entry(size_t index) const;
+    // This path followed by another.
+    JsonPath joined(const JsonPath &below) const;
+    // Goes one step deeper, or back one step.
+    void push(Step step) { steps_.push_back(std::move(step)); }
+    void pop() { steps_.pop_back(); }
+
+    // As messages give it: signals[3].connections[1].origin; a member whose name is not a
+    // plain word is written as ["its name"], and a long path is cut short with "...".
+    std::string text() const;
+    const std::vector<Step> &steps() const { return steps_; }
+    bool empty() const { return steps_.empty(); }
+
+    bool operator==(const JsonPath &) const = default;
+    bool operator<(const JsonPath &other) const { return steps_ < other.steps_; }
+
+private:
+    std::vector<Step> steps_;
+};
+
+// A line and a column of a text, both counted from 1; columns count characters, not bytes.
+struct TextPlace {
+    size_t line = 1;
+    size_t column = 1;
+
+    bool operator==(const TextPlace &) const = default;
+};
+
+// The line and column of a byte offset of a text.
+TextPlace place_of_offset(std::string_view text, size_t offset);
+
+// Where the value at path begins in a JSON text (for a member, where its name begins); when a
+// member is given twice, its last. Nothing when the text does not hold it or is not JSON.
+std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path);
+
+// The places of every value of a JSON text, read once, for a reader that asks about many.
+class JsonPlaces {
+public:
+    JsonPlaces() = default;
+    explicit JsonPlaces(std::string_view text);
+
+    // Where the value at path begins; nothing when the text does not hold it.
+    std::optional<TextPlace> at(const JsonPath &path) const;
+
+private:
+    std::map<JsonPath, TextPlace> places_; // where each value begins
+};
+
+} // namespace zanto
