@@ -17,7 +17,7 @@ std::optional<size_t> index_in(const std::vector<Item> &items, const Item &item)
 
 } // namespace
 
-NumberedRules::NumberedRules(const GameData &data) : data_(data) {
+NumberedRules::NumberedRules(const GameData &data) : data_(&data) {
     for (const auto &entry : data.initial_tags.entries())
         number(entry.first);
     for (const Signal &signal : data.signals) {
@@ -54,12 +54,12 @@ NumberedItem NumberedRules::numbered(const std::vector<Comparison> &rules,
 }
 
 const NumberedItem *NumberedRules::signal(const Signal &signal) const {
-    const std::optional<size_t> index = index_in(data_.signals, signal);
+    const std::optional<size_t> index = index_in(data_->signals, signal);
     return index ? &signals_[*index] : nullptr;
 }
 
 const std::vector<NumberedItem> *NumberedRules::connections(const Signal &signal) const {
-    const std::optional<size_t> index = index_in(data_.signals, signal);
+    const std::optional<size_t> index = index_in(data_->signals, signal);
     return index ? &connections_[*index] : nullptr;
 }
 

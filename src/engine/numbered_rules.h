@@ -57,7 +57,7 @@ private:
     uint32_t number(const std::string &name);
     NumberedItem numbered(const std::vector<Comparison> &rules, const TagTable &changes);
 
-    const GameData &data_;
+    const GameData *data_;
     std::vector<std::string> tag_names_;
     std::unordered_map<std::string, uint32_t> tag_numbers_;
     std::vector<NumberedItem> signals_;                  // by signal index

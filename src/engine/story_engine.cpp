@@ -5,21 +5,28 @@
 namespace zanto {
 
 StoryEngine::StoryEngine(const GameData &data) : data(data), numbered_(data) {
+    reset();
+}
+
+void StoryEngine::reset() {
+    // The content may have been read again since the copies were made and its rules numbered,
+    // and a connection of the new content may lie where an old one did.
+    number_content();
+    stored_copies_.clear();
+    state_ = StoryState::beginning(data);
+    refresh();
+}
+
+void StoryEngine::number_content() {
+    numbered_ = NumberedRules(data);
+    tag_places_names_ = UINT64_MAX;
+    gates_.clear();
     for (size_t index = 0; index < data.signals.size(); ++index) {
         const std::vector<NumberedRule> &rules = numbered_.signal_at(index).rules;
         gates_.push_back(SignalGate{data.signals[index].asa_mask,
                                     small_path_bit(data.signals[index].path_id), rules.data(),
                                     rules.data() + rules.size()});
     }
-    reset();
-}
-
-void StoryEngine::reset() {
-    // The content may have been read again since the copies were made, and a connection of the
-    // new content may lie where an old one did.
-    stored_copies_.clear();
-    state_ = StoryState::beginning(data);
-    refresh();
 }
 
 SaveRecord StoryEngine::to_save() const {

@@ -176,6 +176,9 @@ public:
     void _record_rewards(const Connection &connection);
 
 private:
+    // Numbers the content's tags, rules and tag changes, and lays out what refresh reads of
+    // each signal.
+    void number_content();
     // The place in the story's tag table of each numbered tag, the table's size for a tag it
     // does not hold; worked out again only when the table's names change.
     const std::vector<size_t> &tag_places() const {

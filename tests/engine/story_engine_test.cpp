@@ -210,5 +210,25 @@ TEST(Reset, StartsOverFromTheContent) {
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
 }
 
+TEST(Reset, FollowsContentReadAgainIntoTheSamePlace) {
+    GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1, "comparisons": [{"origin": "a", "operation": 1, "target_value": 1}],
+         "connections": [{"tag_changes": {"a": 1}}]}],
+      "initial_tags": {"a": 0}})");
+    StoryEngine engine(data);
+    EXPECT_TRUE(engine.state().active.empty());
+    data = story_from_json(R"({"signals": [
+        {"path_id": 1, "comparisons": [{"origin": "b", "operation": 1, "target_value": 1}],
+         "connections": [{"tag_changes": {"b": 2}}]},
+        {"path_id": 2, "comparisons": [{"origin": "b", "operation": 1, "target_value": 3}]}],
+      "initial_tags": {"a": 0, "b": 1}})");
+    engine.reset();
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
+    engine.make_move({MoveKind::Intercept, &data.signals[0]});
+    engine.make_move({MoveKind::Connect, &data.signals[0], &data.signals[0].connections[0]});
+    EXPECT_EQ(engine.state().tags.get("b"), 3);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2}));
+}
+
 } // namespace
 } // namespace zanto
