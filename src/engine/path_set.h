@@ -25,6 +25,18 @@ public:
     using iterator = const_iterator;
 
     PathSet() = default;
+    PathSet(const PathSet &) = default;
+    PathSet(PathSet &&) noexcept = default;
+    PathSet &operator=(PathSet &&) noexcept = default;
+    // Copies into the memory the set already holds, and leaves an empty list of other ids alone:
+    // tools put a story back over a copy of itself by the million.
+    PathSet &operator=(const PathSet &other) {
+        bits_.resize(other.bits_.size());
+        std::copy(other.bits_.begin(), other.bits_.end(), bits_.begin());
+        if (!others_.empty() || !other.others_.empty())
+            others_ = other.others_;
+        return *this;
+    }
     PathSet(std::initializer_list<int64_t> ids) {
         for (const int64_t id : ids)
             insert(id);

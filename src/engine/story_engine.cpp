@@ -101,16 +101,13 @@ void StoryEngine::refresh() {
     uint64_t taken = state_.consumed.small_bits();
     for (const Signal *signal : state_.active)
         taken |= small_path_bit(signal->path_id);
-    const int64_t mask = state_.mask;
-    for (size_t index = 0; index < gates_.size(); ++index) {
+    const SignalGate *const first = gates_.data(), *const last = first + gates_.size();
+    for (const SignalGate *gate = first; (gate = open_gate(gate, last, taken)) != last; ++gate) {
         // is_signal_available, with the cheapest tests first: most signals still wait for mask
         // bits or are used up, and the rules are read last.
-        const SignalGate &gate = gates_[index];
-        if ((gate.asa_mask & mask) != gate.asa_mask)
-            continue;
-        const Signal &signal = data.signals[index];
-        if ((gate.path_bit != 0 ? (taken & gate.path_bit) != 0 : is_taken(signal.path_id, taken)) ||
-            !passes(gate.rules_begin, gate.rules_end))
+        const Signal &signal = data.signals[static_cast<size_t>(gate - first)];
+        if ((gate->path_bit == 0 && is_taken(signal.path_id, taken)) ||
+            !passes(gate->rules_begin, gate->rules_end))
             continue;
         if (signal.hijack) {
             state_.queued_hijack = &signal;
@@ -121,6 +118,16 @@ void StoryEngine::refresh() {
             taken |= small_path_bit(signal.path_id);
         }
     }
+}
+
+const StoryEngine::SignalGate *
+StoryEngine::open_gate(const SignalGate *gate, const SignalGate *last, uint64_t taken) const {
+    const auto mask = static_cast<uint64_t>(state_.mask);
+    // One test per signal: a mask bit missing or a small path taken.
+    while (gate != last &&
+           ((static_cast<uint64_t>(gate->asa_mask) & ~mask) | (gate->path_bit & taken)) != 0)
+        ++gate;
+    return gate;
 }
 
 uint64_t StoryEngine::small_path_bit(int64_t path_id) {

@@ -231,6 +231,10 @@ private:
         const NumberedRule *rules_begin, *rules_end;
     };
     std::vector<SignalGate> gates_;
+    // The first gate from `gate` on whose mask bits are all set and whose path, when small, is
+    // not in `taken`; `last` when there is none.
+    const SignalGate *open_gate(const SignalGate *gate, const SignalGate *last,
+                                uint64_t taken) const;
     StoryState state_;
     std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
     mutable std::vector<size_t> tag_places_;                               // see tag_places
