@@ -4,16 +4,29 @@
 
 namespace zanto {
 
-StoryEngine::StoryEngine(const GameData &data) : data(data) {
+StoryEngine::StoryEngine(const GameData &data) : data(data), numbered_(data) {
     reset();
 }
 
 void StoryEngine::reset() {
-    // The content may have been read again since the copies were made, and a connection of the
-    // new content may lie where an old one did.
+    // The content may have been read again since the copies were made and its rules numbered,
+    // and a connection of the new content may lie where an old one did.
+    number_content();
     stored_copies_.clear();
     state_ = StoryState::beginning(data);
     refresh();
+}
+
+void StoryEngine::number_content() {
+    numbered_ = NumberedRules(data);
+    tag_places_names_ = UINT64_MAX;
+    gates_.clear();
+    for (size_t index = 0; index < data.signals.size(); ++index) {
+        const std::vector<NumberedRule> &rules = numbered_.signal_at(index).rules;
+        gates_.push_back(SignalGate{data.signals[index].asa_mask,
+                                    small_path_bit(data.signals[index].path_id), rules.data(),
+                                    rules.data() + rules.size()});
+    }
 }
 
 SaveRecord StoryEngine::to_save() const {
@@ -36,8 +49,38 @@ bool StoryEngine::compare(const std::vector<Comparison> &rules) const {
     });
 }
 
+void StoryEngine::find_tag_places() const {
+    const std::vector<std::string> &names = numbered_.tag_names();
+    tag_places_.resize(names.size());
+    for (size_t tag = 0; tag < names.size(); ++tag)
+        tag_places_[tag] = state_.tags.place_of(names[tag]);
+    tag_places_names_ = state_.tags.names();
+}
+
+bool StoryEngine::passes(const NumberedRule *first, const NumberedRule *last) const {
+    if (first == last)
+        return true;
+    const size_t *places = tag_places().data();
+    const TagTable &tags = state_.tags;
+    auto value = [places, &tags](uint32_t tag) {
+        const size_t place = places[tag];
+        return place == tags.size() ? 0 : tags.value_at(place);
+    };
+    for (const NumberedRule *rule = first; rule != last; ++rule) {
+        const int64_t b = rule->target == NumberedRule::NO_TAG ? rule->value : value(rule->target);
+        if (!apply_operation(rule->operation, value(rule->origin), b))
+            return false;
+    }
+    return true;
+}
+
+bool StoryEngine::passes_rules(const Signal &signal) const {
+    const NumberedItem *numbered = numbered_.signal(signal);
+    return numbered ? passes(numbered->rules) : compare(signal.comparisons);
+}
+
 bool StoryEngine::is_signal_available(const Signal &signal) const {
-    return has_mask_bits(signal) && compare(signal.comparisons);
+    return has_mask_bits(signal) && passes_rules(signal);
 }
 
 bool StoryEngine::has_mask_bits(const Signal &signal) const {
@@ -58,11 +101,13 @@ void StoryEngine::refresh() {
     uint64_t taken = state_.consumed.small_bits();
     for (const Signal *signal : state_.active)
         taken |= small_path_bit(signal->path_id);
-    for (const Signal &signal : data.signals) {
+    const SignalGate *const first = gates_.data(), *const last = first + gates_.size();
+    for (const SignalGate *gate = first; (gate = open_gate(gate, last, taken)) != last; ++gate) {
         // is_signal_available, with the cheapest tests first: most signals still wait for mask
         // bits or are used up, and the rules are read last.
-        if (!has_mask_bits(signal) || is_taken(signal.path_id, taken) ||
-            !compare(signal.comparisons))
+        const Signal &signal = data.signals[static_cast<size_t>(gate - first)];
+        if ((gate->path_bit == 0 && is_taken(signal.path_id, taken)) ||
+            !passes(gate->rules_begin, gate->rules_end))
             continue;
         if (signal.hijack) {
             state_.queued_hijack = &signal;
@@ -73,6 +118,16 @@ void StoryEngine::refresh() {
             taken |= small_path_bit(signal.path_id);
         }
     }
+}
+
+const StoryEngine::SignalGate *
+StoryEngine::open_gate(const SignalGate *gate, const SignalGate *last, uint64_t taken) const {
+    const auto mask = static_cast<uint64_t>(state_.mask);
+    // One test per signal: a mask bit missing or a small path taken.
+    while (gate != last &&
+           ((static_cast<uint64_t>(gate->asa_mask) & ~mask) | (gate->path_bit & taken)) != 0)
+        ++gate;
+    return gate;
 }
 
 uint64_t StoryEngine::small_path_bit(int64_t path_id) {

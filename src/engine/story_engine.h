@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/content.h"
+#include "engine/numbered_rules.h"
 #include "engine/story_state.h"
 
 #include <optional>
@@ -112,6 +113,9 @@ public:
     // game runs them, rewards included. Tools and tests that play the story call this; the game
     // calls the transactions below one by one, because it plays a conversation between them.
     MoveResult make_move(const Move &move);
+    // make_move, into a result whose list of offered connections keeps its memory from one move
+    // to the next: for tools that make moves by the million.
+    void make_move(const Move &move, MoveResult &result);
 
     // Story transactions, called by the game as the player intercepts, connects and listens.
     // Copies of a signal's connections whose mask bits and rules pass, in stored order; a
@@ -172,8 +176,24 @@ public:
     void _record_rewards(const Connection &connection);
 
 private:
-    // Whether a connection's mask bits are all set and its rules pass.
-    bool is_connection_eligible(const Connection &connection) const;
+    // Numbers the content's tags, rules and tag changes, and lays out what refresh reads of
+    // each signal.
+    void number_content();
+    // The place in the story's tag table of each numbered tag, the table's size for a tag it
+    // does not hold; worked out again only when the table's names change.
+    const std::vector<size_t> &tag_places() const {
+        if (state_.tags.names() != tag_places_names_)
+            find_tag_places();
+        return tag_places_;
+    }
+    void find_tag_places() const;
+    // Whether every numbered rule passes.
+    bool passes(const std::vector<NumberedRule> &rules) const {
+        return passes(rules.data(), rules.data() + rules.size());
+    }
+    bool passes(const NumberedRule *first, const NumberedRule *last) const;
+    // Whether a signal's rules pass, read by number for the content's own signals.
+    bool passes_rules(const Signal &signal) const;
     // Whether a path id is on the field now.
     bool is_active(int64_t path_id) const;
     // A small path id as its bit in PathSet::small_bits, 0 for the others.
@@ -184,6 +204,7 @@ private:
     bool has_mask_bits(const Signal &signal) const;
     // Adds a table of tag changes times a multiplier.
     void add_tag_changes(const TagTable &changes, int64_t multiplier);
+    void add_tag_changes(const std::vector<NumberedChange> &changes, int64_t multiplier);
     // Appends a note and achievement numbers that are not collected yet.
     void record_rewards(const std::string &note, const std::vector<int64_t> &numbers);
 
@@ -193,14 +214,31 @@ private:
     void accept(const Signal &signal, std::vector<const Connection *> &offered);
     // end_hijack_broadcast, listing the stored connections offered.
     HijackEnd broadcast_end(const Signal &hijack, std::vector<const Connection *> &offered);
-    // finish_connection for a copy already made.
-    void finish(const Signal &signal, ConnectionCopy copy, bool hijack);
+    // finish_connection for a copy already made, with the numbered form of the stored
+    // connection it copies when there is one.
+    void finish(const Signal &signal, ConnectionCopy copy, bool hijack,
+                const NumberedItem *numbered = nullptr);
     // The copy of a stored connection that a switchboard hands out, made once: the copies of a
     // stored connection are all alike, and never change.
     ConnectionCopy copy_of_stored(const Signal &signal, const Connection &stored);
 
+    NumberedRules numbered_; // the content's rules and tag changes, tags by number
+    // What refresh reads of each signal, side by side in signal order: it reads them for every
+    // signal, every time.
+    struct SignalGate {
+        int64_t asa_mask;
+        uint64_t path_bit; // small_path_bit of the path id
+        const NumberedRule *rules_begin, *rules_end;
+    };
+    std::vector<SignalGate> gates_;
+    // The first gate from `gate` on whose mask bits are all set and whose path, when small, is
+    // not in `taken`; `last` when there is none.
+    const SignalGate *open_gate(const SignalGate *gate, const SignalGate *last,
+                                uint64_t taken) const;
     StoryState state_;
     std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
+    mutable std::vector<size_t> tag_places_;                               // see tag_places
+    mutable uint64_t tag_places_names_ = UINT64_MAX; // the names tag_places_ was worked out for
 };
 
 } // namespace zanto

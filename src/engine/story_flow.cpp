@@ -50,14 +50,22 @@ HijackOutcome StoryEngine::end_hijack_broadcast(const Signal &hijack) {
 }
 
 MoveResult StoryEngine::make_move(const Move &move) {
-    const Signal &signal = *move.signal;
     MoveResult result;
+    make_move(move, result);
+    return result;
+}
+
+void StoryEngine::make_move(const Move &move, MoveResult &result) {
+    const Signal &signal = *move.signal;
+    result.end = MoveEnd::Field;
+    result.offered.clear();
     switch (move.kind) {
     case MoveKind::Intercept:
         accept(signal, result.offered);
         break;
     case MoveKind::Connect:
-        finish(signal, copy_of_stored(signal, *move.connection), signal.hijack);
+        finish(signal, copy_of_stored(signal, *move.connection), signal.hijack,
+               numbered_.connection(signal, *move.connection));
         break;
     case MoveKind::Leave:
         // A hijack's tag changes come only at its finish, and it stays queued to play again.
@@ -72,7 +80,6 @@ MoveResult StoryEngine::make_move(const Move &move) {
     }
     if (!result.offered.empty())
         result.end = MoveEnd::Switchboard;
-    return result;
 }
 
 } // namespace zanto

@@ -21,6 +21,16 @@ public:
     ConnectionCopy() = default;
     ConnectionCopy(Connection connection)
         : held_(std::make_shared<const Connection>(std::move(connection))) {}
+    ConnectionCopy(const ConnectionCopy &) = default;
+    ConnectionCopy(ConnectionCopy &&) noexcept = default;
+    ConnectionCopy &operator=(ConnectionCopy &&) noexcept = default;
+    // Tools put a story back over a copy of itself by the million, and the two mostly hold the
+    // same connection: then no count of its holders needs changing.
+    ConnectionCopy &operator=(const ConnectionCopy &other) {
+        if (held_ != other.held_)
+            held_ = other.held_;
+        return *this;
+    }
 
     bool has_value() const { return held_ != nullptr; }
     explicit operator bool() const { return has_value(); }

@@ -15,16 +15,16 @@ int64_t wrapping_multiply(int64_t amount, int64_t multiplier) {
 
 } // namespace
 
-bool StoryEngine::is_connection_eligible(const Connection &connection) const {
-    return (connection.required_mask & state_.mask) == connection.required_mask &&
-           compare(connection.comparisons);
-}
-
 void StoryEngine::offer(const Signal &signal, std::vector<const Connection *> &offered) const {
     offered.clear();
-    for (const Connection &connection : signal.connections)
-        if (is_connection_eligible(connection))
+    const std::vector<NumberedItem> *numbered = numbered_.connections(signal);
+    for (size_t index = 0; index < signal.connections.size(); ++index) {
+        const Connection &connection = signal.connections[index];
+        if ((connection.required_mask & state_.mask) != connection.required_mask)
+            continue;
+        if (numbered ? passes((*numbered)[index].rules) : compare(connection.comparisons))
             offered.push_back(&connection);
+    }
 }
 
 Connection StoryEngine::offered_copy(const Signal &signal, const Connection &stored) {
@@ -77,11 +77,15 @@ void StoryEngine::finish_connection(const Signal &signal, const Connection &conn
     finish(signal, ConnectionCopy(connection), hijack);
 }
 
-void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack) {
+void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack,
+                         const NumberedItem *numbered) {
     state_.last_connection = std::move(copy);
     const Connection &connection = *state_.last_connection;
     _record_rewards(connection);
-    _apply_tag_changes(connection);
+    if (numbered)
+        add_tag_changes(numbered->changes, 1);
+    else
+        _apply_tag_changes(connection);
     if (hijack)
         _apply_tag_changes(signal);
     state_.mask |= connection.mask;
@@ -106,7 +110,10 @@ void StoryEngine::record_connection_rewards(const Connection &connection) {
 }
 
 void StoryEngine::_apply_tag_changes(const Signal &signal, int64_t multiplier) {
-    add_tag_changes(signal.tag_changes, multiplier);
+    if (const NumberedItem *numbered = numbered_.signal(signal))
+        add_tag_changes(numbered->changes, multiplier);
+    else
+        add_tag_changes(signal.tag_changes, multiplier);
 }
 
 void StoryEngine::_apply_tag_changes(const Connection &connection, int64_t multiplier) {
@@ -124,6 +131,17 @@ void StoryEngine::_record_rewards(const Connection &connection) {
 void StoryEngine::add_tag_changes(const TagTable &changes, int64_t multiplier) {
     for (const auto &[name, amount] : changes.entries())
         state_.tags.add(name, wrapping_multiply(amount, multiplier));
+}
+
+void StoryEngine::add_tag_changes(const std::vector<NumberedChange> &changes, int64_t multiplier) {
+    for (const NumberedChange &change : changes) {
+        const int64_t amount = wrapping_multiply(change.amount, multiplier);
+        const size_t place = tag_places()[change.tag];
+        if (place == state_.tags.size())
+            state_.tags.add(numbered_.tag_names()[change.tag], amount);
+        else
+            state_.tags.add_at(place, amount);
+    }
 }
 
 void StoryEngine::record_rewards(const std::string &note, const std::vector<int64_t> &numbers) {

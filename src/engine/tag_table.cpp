@@ -125,7 +125,11 @@ void TagTable::add(const std::string &name, int64_t amount) {
     if (at == entries_.size())
         set(name, amount);
     else
-        entries_[at].second = wrapping_add(entries_[at].second, amount);
+        add_at(at, amount);
+}
+
+void TagTable::add_at(size_t place, int64_t amount) {
+    entries_[place].second = wrapping_add(entries_[place].second, amount);
 }
 
 } // namespace zanto

@@ -39,6 +39,16 @@ public:
     void add(const std::string &name, int64_t amount);
     // Whether the table holds the tag at all.
     bool contains(std::string_view name) const;
+
+    // Tags by their place in table order, for callers that looked the place up once: the place
+    // of a tag, size() when the table does not hold it, and its value there.
+    size_t place_of(std::string_view name) const { return place(name); }
+    int64_t value_at(size_t place) const { return entries_[place].second; }
+    void set_at(size_t place, int64_t value) { entries_[place].second = value; }
+    void add_at(size_t place, int64_t amount);
+    // The list of names the table holds, as a number: tables with the same number hold the same
+    // names in the same order, so places looked up in one hold in the other. 0 for no names.
+    uint64_t names() const { return names_; }
     // The tags in table order.
     const std::vector<Entry> &entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }

@@ -38,6 +38,23 @@ TEST_P(Compare, EvaluatesOneRuleAgainstTheTags) {
     EXPECT_EQ(engine.compare(rule_data.signals[0].comparisons), GetParam().passes);
 }
 
+TEST_P(Compare, ReadsTheSameForTheStorysOwnSignalsWhereverTheTableHoldsTheTags) {
+    // The story's own rules are read by tag number, through the place of each tag in the
+    // story's table: a table holding the tags in another order, behind one more, reads the same.
+    const GameData data = story_from_json(std::string(R"({"signals": [{"path_id": 1,
+        "comparisons": [)") + GetParam().rule +
+                                          R"(]}], "initial_tags":
+        {"three": 3, "five": 5, "big": 9223372036854775807}})");
+    StoryEngine engine(data);
+    EXPECT_EQ(engine.is_signal_available(data.signals[0]), GetParam().passes);
+    TagTable reordered;
+    for (const auto &[name, value] :
+         std::vector<TagTable::Entry>{{"extra", 1}, {"big", INT64_MAX}, {"five", 5}, {"three", 3}})
+        reordered.set(name, value);
+    edit_state(engine)->tags = reordered;
+    EXPECT_EQ(engine.is_signal_available(data.signals[0]), GetParam().passes) << "reordered";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Compare,
     ::testing::Values(
@@ -191,6 +208,26 @@ TEST(Reset, StartsOverFromTheContent) {
     EXPECT_TRUE(engine.state().consumed.empty());
     EXPECT_TRUE(engine.state().notes.empty());
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
+}
+
+TEST(Reset, FollowsContentReadAgainIntoTheSamePlace) {
+    GameData data = story_from_json(R"({"signals": [
+        {"path_id": 1, "comparisons": [{"origin": "a", "operation": 1, "target_value": 1}],
+         "connections": [{"tag_changes": {"a": 1}}]}],
+      "initial_tags": {"a": 0}})");
+    StoryEngine engine(data);
+    EXPECT_TRUE(engine.state().active.empty());
+    data = story_from_json(R"({"signals": [
+        {"path_id": 1, "comparisons": [{"origin": "b", "operation": 1, "target_value": 1}],
+         "connections": [{"tag_changes": {"b": 2}}]},
+        {"path_id": 2, "comparisons": [{"origin": "b", "operation": 1, "target_value": 3}]}],
+      "initial_tags": {"a": 0, "b": 1}})");
+    engine.reset();
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1}));
+    engine.make_move({MoveKind::Intercept, &data.signals[0]});
+    engine.make_move({MoveKind::Connect, &data.signals[0], &data.signals[0].connections[0]});
+    EXPECT_EQ(engine.state().tags.get("b"), 3);
+    EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2}));
 }
 
 } // namespace

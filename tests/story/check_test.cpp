@@ -307,13 +307,22 @@ TEST(Check, AgreesWithASlowCheckThatKeepsWholeStates) {
 }
 
 TEST(Check, CountsTheSameStatesWhateverNumbersThePathsCarry) {
-    // Path ids from 0 to 63 are read as one word of bits; others one by one.
-    Json story = Json::parse(std::ifstream(CROSSROADS / "game_data.json"));
-    for (Json &signal : story["signals"])
-        signal["path_id"] = signal["path_id"].get<int64_t>() * 1000 - 4500;
-    const TempDir dir;
-    dir.write("game_data.json", story.dump());
-    expect_same_verdict(dir.path(), true);
+    // Path ids from 0 to 4095 are read a word of 64 ids at a time, words without a path
+    // skipped; a story with any other id is read one id at a time.
+    const struct {
+        const char *ids;
+        int64_t scale, offset;
+    } cases[] = {{"several words, some without a path", 70, 5},
+                 {"negative and large", 1000, -4500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids);
+        Json story = Json::parse(std::ifstream(CROSSROADS / "game_data.json"));
+        for (Json &signal : story["signals"])
+            signal["path_id"] = signal["path_id"].get<int64_t>() * c.scale + c.offset;
+        const TempDir dir;
+        dir.write("game_data.json", story.dump());
+        expect_same_verdict(dir.path(), true);
+    }
 }
 
 // Callers with one connection for each value of their own tag (as many as connections gives

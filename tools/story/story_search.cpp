@@ -170,7 +170,8 @@ private:
 
     void intercept(uint32_t number) {
         const Signal &intercepted = signal(number);
-        const MoveResult accepted = engine().make_move({MoveKind::Intercept, &intercepted});
+        MoveResult &accepted = accepted_move_;
+        engine().make_move({MoveKind::Intercept, &intercepted}, accepted);
         if (accepted.end != MoveEnd::Switchboard) {
             walk_away(Step{StepKind::InterceptEmpty, number});
             return;
@@ -184,7 +185,7 @@ private:
                     Step{StepKind::InterceptConnect, number, choice}, placed[choice]);
         }
         engine().set_state(accepted_);
-        engine().make_move({MoveKind::Leave, &intercepted});
+        engine().make_move({MoveKind::Leave, &intercepted}, other_move_);
         walk_away(Step{StepKind::InterceptCancel, number});
     }
 
@@ -193,7 +194,8 @@ private:
         seen.hijack_started[number] = true;
         std::vector<uint32_t> previous_placed;
         for (uint32_t replays = 0; replays <= MAX_REPLAYS; ++replays) {
-            const MoveResult heard = engine().make_move({MoveKind::Hijack, &hijack});
+            MoveResult &heard = accepted_move_;
+            engine().make_move({MoveKind::Hijack, &hijack}, heard);
             const Step step{StepKind::Hijack, number, 0, replays};
             if (heard.end == MoveEnd::Field) {
                 emit(step, NONE);
@@ -220,7 +222,7 @@ private:
                         Step{StepKind::HijackConnect, number, choice, replays}, placed[choice]);
             }
             engine().set_state(accepted_);
-            engine().make_move({MoveKind::Leave, &hijack});
+            engine().make_move({MoveKind::Leave, &hijack}, other_move_);
             previous_key_.swap(broadcast_key_);
             previous_placed = placed;
             ++seen.transitions;
@@ -230,7 +232,7 @@ private:
 
     // Connects the caller through one of the stored connections on the switchboard.
     void connect(const Signal &caller, const Connection &stored, Step step, uint32_t connection) {
-        engine().make_move({MoveKind::Connect, &caller, &stored});
+        engine().make_move({MoveKind::Connect, &caller, &stored}, other_move_);
         emit(step, connection);
     }
 
@@ -297,6 +299,9 @@ private:
     EngineSeat seat_;
     NumberedState parent_, child_;
     StoryState accepted_; // the engine's state with a switchboard open
+    // What the move that opened the switchboard offered, and what the moves made on it
+    // returned: kept from state to state so that their lists keep their memory.
+    MoveResult accepted_move_, other_move_;
     std::vector<uint64_t> key_, broadcast_key_, previous_key_;
     RecentKeys recent_;
     std::vector<uint32_t> placed_;

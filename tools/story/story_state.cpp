@@ -41,7 +41,7 @@ BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
     for (uint64_t bits = settable; bits != 0;) {
         const auto shift = static_cast<unsigned>(std::countr_zero(bits));
         const auto width = static_cast<unsigned>(std::countr_one(bits >> shift));
-        runs_.push_back(Run{shift, width});
+        runs_.push_back(Run{shift, count_, ones(width)});
         count_ += width;
         bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
     }
@@ -49,20 +49,15 @@ BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
 
 uint64_t BitRuns::squeeze(uint64_t word) const {
     uint64_t squeezed = 0;
-    unsigned at = 0;
-    for (const Run &run : runs_) {
-        squeezed |= ((word >> run.shift) & ones(run.width)) << at;
-        at += run.width;
-    }
+    for (const Run &run : runs_)
+        squeezed |= ((word >> run.shift) & run.ones) << run.at;
     return squeezed;
 }
 
 uint64_t BitRuns::spread(uint64_t squeezed) const {
     uint64_t word = 0;
-    for (const Run &run : runs_) {
-        word |= (squeezed & ones(run.width)) << run.shift;
-        squeezed = run.width == 64 ? 0 : squeezed >> run.width;
-    }
+    for (const Run &run : runs_)
+        word |= ((squeezed >> run.at) & run.ones) << run.shift;
     return word;
 }
 
@@ -93,11 +88,12 @@ StoryIndex::StoryIndex(const GameData &data) : data_(data) {
             settable |= connection.mask;
     }
     mask_bits_ = BitRuns(static_cast<uint64_t>(settable));
-    if (!path_ids_.empty() && path_ids_.front() >= 0 && path_ids_.back() < 64) {
-        uint64_t paths = 0;
+    if (!path_ids_.empty() && path_ids_.front() >= 0 && path_ids_.back() < PathSet::BIT_IDS) {
+        std::vector<uint64_t> id_words(static_cast<size_t>(path_ids_.back()) / 64 + 1, 0);
         for (const int64_t path_id : path_ids_)
-            paths |= uint64_t{1} << path_id;
-        path_bits_ = BitRuns(paths);
+            id_words[static_cast<size_t>(path_id) / 64] |= uint64_t{1} << (path_id % 64);
+        for (const uint64_t word : id_words)
+            path_words_.emplace_back(word);
     }
     lay_out_key();
 }
@@ -206,13 +202,13 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
 void StoryIndex::lay_out_key() {
     size_t at = 0;
     auto field = [&at](unsigned width) {
-        KeyField laid{static_cast<uint32_t>(at / 64), static_cast<unsigned>(at % 64), width,
-                      ~ones(width)};
+        const KeyField laid = field_at(at, width);
         at += width;
         // A field without bits reads and writes nothing, and may lie past the last word.
         return width == 0 ? KeyField{} : laid;
     };
     mask_field_ = field(mask_bits_.count());
+    consumed_start_ = at;
     for (size_t done = 0; done < path_count(); done += 64)
         consumed_fields_.push_back(
             field(static_cast<unsigned>(std::min<size_t>(64, path_count() - done))));
@@ -228,15 +224,15 @@ void StoryIndex::lay_out_key() {
     key_words_ = std::max<size_t>(1, words_for(at));
 }
 
-void StoryIndex::put(uint64_t *key, KeyField field, uint64_t value) {
+void StoryIndex::put(uint64_t *key, const KeyField &field, uint64_t value) {
     key[field.word] |= value << field.shift;
-    if (field.shift + field.width > 64)
+    if (field.crosses)
         key[field.word + 1] |= value >> (64 - field.shift);
 }
 
-uint64_t StoryIndex::take(const uint64_t *key, KeyField field) {
+uint64_t StoryIndex::take(const uint64_t *key, const KeyField &field) {
     uint64_t value = key[field.word] >> field.shift;
-    if (field.shift + field.width > 64)
+    if (field.crosses)
         value |= key[field.word + 1] << (64 - field.shift);
     return value & ones(field.width);
 }
@@ -293,7 +289,7 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_
         const uint32_t tag = tag_at_place[place];
         if (tag == NONE)
             continue;
-        const KeyField field = tag_fields_[tag];
+        const KeyField &field = tag_fields_[tag];
         const uint64_t zigzagged = zigzag(entries[place].second);
         if ((zigzagged & field.beyond) != 0)
             throw_past_width(tag);
@@ -305,9 +301,22 @@ void StoryIndex::throw_past_width(uint32_t tag) const {
     throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
 }
 
+StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
+    const auto shift = static_cast<unsigned>(at % 64);
+    return KeyField{static_cast<uint32_t>(at / 64), shift, width, shift + width > 64, ~ones(width)};
+}
+
 void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
-    if (const std::optional<uint64_t> word = path_numbers_of(consumed)) {
-        put(key, consumed_fields_[0], *word);
+    if (paths_as_bits()) {
+        // The squeezed words of ids lie one after another where the consumed fields begin.
+        const std::vector<uint64_t> &id_words = consumed.bits();
+        size_t at = consumed_start_;
+        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word) {
+            const BitRuns &runs = path_words_[word];
+            if (runs.count() != 0)
+                put(key, field_at(at, runs.count()), runs.squeeze(id_words[word]));
+            at += runs.count();
+        }
         return;
     }
     // The engine lists its paths by ascending id, which is path number order: each word of bits
@@ -325,6 +334,17 @@ void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
     }
     if (!consumed_fields_.empty())
         put(key, consumed_fields_[word], bits);
+}
+
+void StoryIndex::path_ids_of(const BitWords &numbers, std::vector<uint64_t> &id_words) const {
+    id_words.resize(path_words_.size());
+    size_t at = 0;
+    for (size_t word = 0; word < path_words_.size(); ++word) {
+        const BitRuns &runs = path_words_[word];
+        id_words[word] =
+            runs.count() == 0 ? 0 : runs.spread(take(numbers.data(), field_at(at, runs.count())));
+        at += runs.count();
+    }
 }
 
 void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
@@ -368,7 +388,8 @@ uint32_t StoryIndex::achievement_number(int64_t number) const {
 EngineSeat::EngineSeat(const StoryIndex &index)
     : index_(index), engine_(index.data()),
       collected_notes_(words_for(index.note_keys().size()), 0),
-      collected_achievements_(words_for(index.achievement_numbers().size()), 0) {
+      collected_achievements_(words_for(index.achievement_numbers().size()), 0),
+      gathered_for_(index.connection_count(), false) {
     for (uint32_t klass = 0; klass < index.class_count(); ++klass)
         representatives_.emplace_back(index.class_representative(klass));
     // Loaded states hold every tag the story numbers, in number order, so that no move adds
@@ -399,10 +420,15 @@ void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
     const auto &entries = loaded_.tags.entries();
     for (uint32_t tag = 0; tag < tags.size(); ++tag)
         if (entries[tag].second != tags[tag])
-            loaded_.tags.set(entries[tag].first, tags[tag]);
+            loaded_.tags.set_at(tag, tags[tag]);
 }
 
 void EngineSeat::load_consumed(const BitWords &consumed) {
+    if (index_.paths_as_bits()) {
+        index_.path_ids_of(consumed, id_words_);
+        loaded_.consumed.assign_bits(id_words_);
+        return;
+    }
     loaded_.consumed.clear();
     for (size_t word = 0; word < consumed.size(); ++word)
         for (uint64_t bits = consumed[word]; bits != 0; bits &= bits - 1)
@@ -423,7 +449,14 @@ void EngineSeat::load_last_connection(uint32_t klass) {
 }
 
 void EngineSeat::pack(uint32_t finished, uint64_t *key) {
-    gather_rewards();
+    // Over a loaded state, which holds no rewards, a step that finishes a connection always
+    // collects the same: the connection's rewards, and for a hijack's connection the hijack's
+    // own. They are gathered the first time only.
+    if (finished == NONE || !gathered_for_[finished]) {
+        gather_rewards();
+        if (finished != NONE)
+            gathered_for_[finished] = true;
+    }
     const StoryState &state = engine_.state();
     // Only a tag the story does not number can be new to a loaded table.
     tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);

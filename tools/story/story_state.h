@@ -46,7 +46,9 @@ public:
 
 private:
     struct Run {
-        unsigned shift, width;
+        unsigned shift; // where the run lies in a word
+        unsigned at;    // where it lies in a squeezed word
+        uint64_t ones;  // as many low bits set as the run is wide
     };
     std::vector<Run> runs_;
     uint64_t settable_;
@@ -119,13 +121,12 @@ public:
     uint32_t note_number(const std::string &key) const;
     uint32_t achievement_number(int64_t number) const;
     int64_t path_id(uint32_t number) const { return path_ids_[number]; }
-    // The path numbers of the engine's used-up paths, when every path id lies from 0 to 63 (see
-    // PathSet::small_bits); nothing for other stories.
-    std::optional<uint64_t> path_numbers_of(const PathSet &paths) const {
-        if (!path_bits_)
-            return std::nullopt;
-        return path_bits_->squeeze(paths.small_bits());
-    }
+    // Whether the story's path ids are all kept as bits by PathSet, which lets the used-up paths
+    // be read and written a word of ids at a time.
+    bool paths_as_bits() const { return !path_words_.empty(); }
+    // The used-up paths by path number (the words of NumberedState::consumed) as PathSet's bits
+    // by id, for stories whose paths_as_bits.
+    void path_ids_of(const BitWords &numbers, std::vector<uint64_t> &id_words) const;
     const std::string &tag_name(uint32_t number) const { return tag_names_[number]; }
 
 private:
@@ -151,26 +152,31 @@ private:
     std::vector<uint32_t> connection_class_;        // by connection
     std::vector<Connection> class_representatives_; // by class
     BitRuns mask_bits_;                             // the mask bits the story can ever set
-    // The path ids as bits, when every one lies from 0 to 63: the engine's used-up paths are
-    // then read as one word.
-    std::optional<BitRuns> path_bits_;
+    // For each word of PathSet's bits, the ids of the story's paths in it, as runs: the path
+    // numbers are the ids in ascending order, so the squeezed words follow one another. Empty
+    // unless every path id is one that PathSet keeps as a bit.
+    std::vector<BitRuns> path_words_;
 
     // Where a field lies in a packed key: the fields follow one another bit by bit, and one
     // may run over from a word into the next.
     struct KeyField {
         uint32_t word = 0;
         unsigned shift = 0, width = 0;
-        uint64_t beyond = 0; // the bits of a value that do not fit the field
+        bool crosses = false; // runs over into the next word
+        uint64_t beyond = 0;  // the bits of a value that do not fit the field
     };
+    // A field of `width` bits from bit `at` of a key.
+    static KeyField field_at(size_t at, unsigned width);
     // Writes a value, whose bits above the field's width are clear, into a cleared field.
-    static void put(uint64_t *key, KeyField field, uint64_t value);
+    static void put(uint64_t *key, const KeyField &field, uint64_t value);
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
-    static uint64_t take(const uint64_t *key, KeyField field);
+    static uint64_t take(const uint64_t *key, const KeyField &field);
 
     KeyField mask_field_, act_field_, over_field_, hijack_field_, class_field_;
-    std::vector<KeyField> consumed_fields_; // 64 paths each
+    std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
+    size_t consumed_start_ = 0;             // the bit of a key where they begin
     std::array<KeyField, ACTIVE_LIMIT> active_fields_;
     std::vector<KeyField> tag_fields_;
     size_t key_words_ = 0;
@@ -213,7 +219,9 @@ private:
     StoryState loaded_;                  // the state last loaded, kept to load the next over it
     uint32_t loaded_class_ = NONE;       // class of its last connection
     std::vector<uint32_t> tag_at_place_; // tag number of each place in a loaded tag table
+    std::vector<uint64_t> id_words_;     // used-up paths as PathSet's bits, while loading
     BitWords collected_notes_, collected_achievements_;
+    std::vector<bool> gathered_for_; // by connection: what finishing it collects is gathered
 };
 
 } // namespace zanto::story
