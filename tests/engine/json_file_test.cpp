@@ -38,9 +38,11 @@ std::string many_keys(size_t count, const std::string &tail = "") {
     return text + tail + "\"end\": true}";
 }
 
+// The texts and values of these tables are made when their test runs: every test program's
+// start registers every case, and copies of texts and documents this large would slow each one.
 struct ParseCase {
     const char *name;
-    std::string text;
+    std::string (*text)();
     const char *fault; // a part of the message; null when the text must parse
 };
 
@@ -52,13 +54,14 @@ class ParseJsonText : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseJsonText, RefusesHostileNestingAndRepeatedKeys) {
     const ParseCase &c = GetParam();
+    const std::string text = c.text();
     if (c.fault == nullptr) {
-        const Json value = parse_json_text(c.text);
-        EXPECT_EQ(value, Json::parse(c.text)) << "the same document as the library's own parser";
+        const Json value = parse_json_text(text);
+        EXPECT_EQ(value, Json::parse(text)) << "the same document as the library's own parser";
         return;
     }
     try {
-        parse_json_text(c.text);
+        parse_json_text(text);
         FAIL() << "parsed without an error";
     } catch (const ContentError &error) {
         EXPECT_THAT(error.what(), HasSubstr(c.fault));
@@ -69,31 +72,44 @@ TEST_P(ParseJsonText, RefusesHostileNestingAndRepeatedKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseJsonText,
     ::testing::Values(
-        ParseCase{"ArraysAtTheDepthLimit", nested_arrays(MAX_JSON_DEPTH), nullptr},
-        ParseCase{"ArraysOneLevelTooDeep", nested_arrays(MAX_JSON_DEPTH + 1),
+        ParseCase{"ArraysAtTheDepthLimit", [] { return nested_arrays(MAX_JSON_DEPTH); }, nullptr},
+        ParseCase{"ArraysOneLevelTooDeep", [] { return nested_arrays(MAX_JSON_DEPTH + 1); },
                   "[0][0][0][0][0][0][0][0]... is nested deeper than 256 levels"},
-        ParseCase{"ObjectsAtTheDepthLimit", nested_objects(MAX_JSON_DEPTH), nullptr},
-        ParseCase{"ObjectsFiftyThousandDeep", nested_objects(50000),
+        ParseCase{"ObjectsAtTheDepthLimit", [] { return nested_objects(MAX_JSON_DEPTH); }, nullptr},
+        ParseCase{"ObjectsFiftyThousandDeep", [] { return nested_objects(50000); },
                   "a.a.a.a.a.a.a.a... is nested deeper than 256 levels"},
-        ParseCase{"SaveMaskTwentyThousandDeep", "{\"mask\": " + nested_arrays(20000) + "}",
+        ParseCase{"SaveMaskTwentyThousandDeep",
+                  [] { return "{\"mask\": " + nested_arrays(20000) + "}"; },
                   "mask[0][0][0][0][0][0][0]... is nested"},
         ParseCase{"StoryKeyFiftyThousandDeep",
-                  R"({"signals": [{"path_id": 1, "flavour": )" + nested_arrays(50000) + "}]}",
+                  [] {
+                      return R"({"signals": [{"path_id": 1, "flavour": )" + nested_arrays(50000) +
+                             "}]}";
+                  },
                   "signals[0].flavour[0][0][0][0][0]... is nested"},
-        ParseCase{"RepeatedTopLevelKey", R"({"mask": "bad", "mask": 3})",
+        ParseCase{"RepeatedTopLevelKey",
+                  [] { return std::string(R"({"mask": "bad", "mask": 3})"); },
                   "mask is given twice in one object"},
-        ParseCase{"RepeatedKeyOfAnEntry", R"({"signals": [{"path_id": 1}, {"path_id": 2,
-                  "id": 4, "path_id": 2}]})",
+        ParseCase{"RepeatedKeyOfAnEntry",
+                  [] {
+                      return std::string(R"({"signals": [{"path_id": 1}, {"path_id": 2,
+                  "id": 4, "path_id": 2}]})");
+                  },
                   "signals[1].path_id is given twice"},
-        ParseCase{"RepeatedKeyFarApart", many_keys(50000, "\"k7\": 0, "), "k7 is given twice"},
-        ParseCase{"SameKeyInTwoObjects", R"({"a": {"x": 1}, "b": {"x": 1}, "x": [{"x": 2}]})",
+        ParseCase{"RepeatedKeyFarApart", [] { return many_keys(50000, "\"k7\": 0, "); },
+                  "k7 is given twice"},
+        ParseCase{"SameKeyInTwoObjects",
+                  [] { return std::string(R"({"a": {"x": 1}, "b": {"x": 1}, "x": [{"x": 2}]})"); },
                   nullptr},
-        ParseCase{"KeysDifferingInCase", R"({"Mask": 1, "mask": 2, "MASK": 3})", nullptr},
-        ParseCase{"NotJson", R"({"mask": )", "line 1, column 10: syntax error while parsing value"},
-        ParseCase{"TrailingText", R"({"mask": 1} {})", "line 1, column 13: syntax error"},
-        ParseCase{"TrailingComma", "{\"mask\": 1,\n}",
+        ParseCase{"KeysDifferingInCase",
+                  [] { return std::string(R"({"Mask": 1, "mask": 2, "MASK": 3})"); }, nullptr},
+        ParseCase{"NotJson", [] { return std::string(R"({"mask": )"); },
+                  "line 1, column 10: syntax error while parsing value"},
+        ParseCase{"TrailingText", [] { return std::string(R"({"mask": 1} {})"); },
+                  "line 1, column 13: syntax error"},
+        ParseCase{"TrailingComma", [] { return std::string("{\"mask\": 1,\n}"); },
                   "line 2, column 1: syntax error while parsing object key"},
-        ParseCase{"LongUnclosedText", "{\"mask\": \"" + std::string(100000, 'x'),
+        ParseCase{"LongUnclosedText", [] { return "{\"mask\": \"" + std::string(100000, 'x'); },
                   "line 1, column 100011: syntax error"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -114,7 +130,7 @@ TEST(ParseJsonTextOrder, ManyMembersKeepFileOrder) {
 
 struct ExcerptCase {
     const char *name;
-    Json value;
+    Json (*value)();
     std::string excerpt;
 };
 
@@ -125,7 +141,7 @@ void PrintTo(const ExcerptCase &c, std::ostream *out) {
 class JsonExcerpt : public ::testing::TestWithParam<ExcerptCase> {};
 
 TEST_P(JsonExcerpt, QuotesAShortPrefix) {
-    EXPECT_EQ(json_excerpt(GetParam().value), GetParam().excerpt);
+    EXPECT_EQ(json_excerpt(GetParam().value()), GetParam().excerpt);
 }
 
 std::string repeated(const std::string &piece, size_t count) {
@@ -145,14 +161,15 @@ Json counting_array(int count) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonExcerpt,
     ::testing::Values(
-        ExcerptCase{"Number", Json(-42), "-42"}, ExcerptCase{"ShortText", Json("café"), "\"café\""},
-        ExcerptCase{"ExactlyEightyBytes", Json(std::string(78, 'x')),
+        ExcerptCase{"Number", [] { return Json(-42); }, "-42"},
+        ExcerptCase{"ShortText", [] { return Json("café"); }, "\"café\""},
+        ExcerptCase{"ExactlyEightyBytes", [] { return Json(std::string(78, 'x')); },
                     "\"" + std::string(78, 'x') + "\""},
-        ExcerptCase{"LongText", Json(std::string(1000000, 'x')),
+        ExcerptCase{"LongText", [] { return Json(std::string(1000000, 'x')); },
                     "\"" + std::string(79, 'x') + "..."},
-        ExcerptCase{"LongTextNeverSplitsACharacter", Json(repeated("é", 100)),
+        ExcerptCase{"LongTextNeverSplitsACharacter", [] { return Json(repeated("é", 100)); },
                     "\"" + repeated("é", 39) + "..."},
-        ExcerptCase{"LongArray", counting_array(100000),
+        ExcerptCase{"LongArray", [] { return counting_array(100000); },
                     "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,"
                     "29..."}),
     [](const auto &info) { return std::string(info.param.name); });
