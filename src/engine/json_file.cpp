@@ -190,8 +190,9 @@ std::optional<std::string> DocumentBuilder::repeated_key(const Members &members)
 // Where the value at path begins or, when the text does not hold it (a missing member), where
 // the nearest value holding it begins.
 std::optional<TextPlace> find_nearest_place(std::string_view text, JsonPath path) {
+    const JsonPlaces places(text);
     for (;; path.pop()) {
-        if (const auto place = find_place(text, path))
+        if (const auto place = places.at(path))
             return place;
         if (path.empty())
             return std::nullopt;

@@ -62,15 +62,42 @@ private:
     size_t *taken_; // bytes the parser has taken so far
 };
 
+// The line and column of offsets met in the order of the text, each found from the last one:
+// a story written on one line has thousands of values, and counting each from the start of
+// the text again would take a time that grows with the square of its length.
+class PlaceCounter {
+public:
+    explicit PlaceCounter(std::string_view text) : text_(text) {}
+
+    TextPlace at(size_t offset) {
+        offset = std::min(offset, text_.size());
+        if (offset < counted_)
+            return place_of_offset(text_, offset);
+        for (; counted_ < offset; ++counted_) {
+            if (text_[counted_] == '\n')
+                place_ = {place_.line + 1, 1};
+            else if ((static_cast<unsigned char>(text_[counted_]) & 0xC0) != 0x80)
+                ++place_.column;
+        }
+        return place_;
+    }
+
+private:
+    std::string_view text_;
+    size_t counted_ = 0; // bytes before place_
+    TextPlace place_;
+};
+
 // Follows the parser's events and notes where each value begins: after the last event, past
 // white space and the separators "," and ":". (The parser reads one byte beyond a number; that
-// byte is white space, a separator or the end of a container, so the rule still holds.)
+// byte is white space, a separator or the end of a container, so the rule still holds.) A
+// member's place is its name's.
 class PlaceRecorder {
 public:
-    using Found = std::map<JsonPath, size_t>;
+    using Numbers = std::unordered_map<JsonPlaces::Child, size_t, JsonPlaces::ChildHash>;
 
-    PlaceRecorder(std::string_view text, const JsonPath *wanted, Found &found)
-        : text_(text), wanted_(wanted), found_(found) {}
+    PlaceRecorder(std::string_view text, std::vector<TextPlace> &places, Numbers &numbers)
+        : text_(text), counter_(text), places_(places), numbers_(numbers) {}
 
     bool null() { return scalar(); }
     bool boolean(bool) { return scalar(); }
@@ -82,8 +109,7 @@ public:
     bool start_object(size_t) { return open(false); }
     bool start_array(size_t) { return open(true); }
     bool key(Json::string_t &name) {
-        path_.push(name);
-        note(value_start());
+        member_ = number(JsonPlaces::Child{open_.back().number, JsonPath::Step(std::move(name))});
         last_end_ = taken_;
         return true;
     }
@@ -96,69 +122,61 @@ public:
     size_t *taken() { return &taken_; }
 
 private:
+    struct Open {
+        bool array;
+        size_t number;  // the container's
+        size_t entries; // an array's entries so far
+    };
+
     size_t value_start() const {
         size_t at = last_end_;
         while (at < text_.size() && std::string_view(" \t\n\r,:").find(text_[at]) != text_.npos)
             ++at;
         return at;
     }
-    void begin_value() {
-        if (open_.empty() || !open_.back().array) {
-            if (open_.empty())
-                note(value_start());
-            return; // a member's place is its name's, noted with the key
-        }
-        path_.push(open_.back().entries++);
-        note(value_start());
+    // Numbers the value that begins now, of the container given, and notes its place; a
+    // member given twice is found as its last.
+    size_t number(std::optional<JsonPlaces::Child> child) {
+        const size_t value = places_.size();
+        places_.push_back(counter_.at(value_start()));
+        if (child)
+            numbers_.insert_or_assign(std::move(*child), value);
+        return value;
     }
-    void end_value() {
-        last_end_ = taken_;
-        if (!open_.empty())
-            path_.pop();
+    size_t begin_value() {
+        if (open_.empty())
+            return number(std::nullopt);
+        if (!open_.back().array)
+            return member_;
+        Open &array = open_.back();
+        return number(JsonPlaces::Child{array.number, JsonPath::Step(array.entries++)});
     }
     bool scalar() {
         begin_value();
-        end_value();
+        last_end_ = taken_;
         return true;
     }
     bool open(bool array) {
-        begin_value();
-        open_.push_back({array, 0});
+        const size_t value = begin_value();
+        open_.push_back({array, value, 0});
         last_end_ = taken_;
         return true;
     }
     bool close() {
         open_.pop_back();
-        end_value();
+        last_end_ = taken_;
         return true;
     }
-    void note(size_t offset) {
-        if (wanted_ == nullptr || path_ == *wanted_)
-            found_.insert_or_assign(path_, offset);
-    }
-
-    struct Open {
-        bool array;
-        size_t entries; // an array's entries so far
-    };
 
     std::string_view text_;
-    const JsonPath *wanted_; // the one path asked about, or null for all
-    Found &found_;
-    JsonPath path_; // of the value being read
+    PlaceCounter counter_;
+    std::vector<TextPlace> &places_;
+    Numbers &numbers_;
     std::vector<Open> open_;
+    size_t member_ = 0;   // the number of the member whose name was read last
     size_t taken_ = 0;    // bytes the parser has read
     size_t last_end_ = 0; // where the last event's token ended
 };
-
-PlaceRecorder::Found record_places(std::string_view text, const JsonPath *wanted) {
-    PlaceRecorder::Found found;
-    PlaceRecorder recorder(text, wanted, found);
-    const CountingReader begin(text.data(), recorder.taken());
-    const CountingReader end(text.data() + text.size(), recorder.taken());
-    Json::sax_parse(begin, end, &recorder);
-    return found;
-}
 
 } // namespace
 
@@ -202,53 +220,30 @@ TextPlace place_of_offset(std::string_view text, size_t offset) {
             offset - line_start - static_cast<size_t>(continuations) + 1};
 }
 
-std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path) {
-    const PlaceRecorder::Found found = record_places(text, &path);
-    if (found.empty())
-        return std::nullopt;
-    return place_of_offset(text, found.begin()->second);
+size_t JsonPlaces::ChildHash::operator()(const Child &child) const {
+    const size_t step = child.step.index ? std::hash<size_t>()(*child.step.index)
+                                         : std::hash<std::string>()(child.step.key);
+    return step ^ (child.container * 0x9E3779B97F4A7C15ull);
 }
 
-namespace {
-
-// The line and column of every offset found, in one walk through the text: a story written on
-// one line has thousands of values, and finding each from the start of the text again would
-// take a time that grows with the square of its length.
-std::map<JsonPath, TextPlace> places_of(std::string_view text,
-                                        const PlaceRecorder::Found &offsets) {
-    std::vector<size_t> wanted;
-    for (const auto &[path, offset] : offsets)
-        wanted.push_back(std::min(offset, text.size()));
-    std::sort(wanted.begin(), wanted.end());
-    std::map<size_t, TextPlace> at_offset;
-    TextPlace place;
-    auto next = wanted.begin();
-    for (size_t offset = 0; next != wanted.end(); ++offset) {
-        for (; next != wanted.end() && *next == offset; ++next)
-            at_offset[offset] = place;
-        if (offset == text.size())
-            break;
-        if (text[offset] == '\n')
-            place = {place.line + 1, 1};
-        else if ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80)
-            ++place.column;
-    }
-    std::map<JsonPath, TextPlace> places;
-    for (const auto &[path, offset] : offsets)
-        places.emplace(path, at_offset.at(std::min(offset, text.size())));
-    return places;
+JsonPlaces::JsonPlaces(std::string_view text) {
+    PlaceRecorder recorder(text, places_, numbers_);
+    const CountingReader begin(text.data(), recorder.taken());
+    const CountingReader end(text.data() + text.size(), recorder.taken());
+    Json::sax_parse(begin, end, &recorder);
 }
-
-} // namespace
-
-JsonPlaces::JsonPlaces(std::string_view text)
-    : places_(places_of(text, record_places(text, nullptr))) {}
 
 std::optional<TextPlace> JsonPlaces::at(const JsonPath &path) const {
-    const auto found = places_.find(path);
-    if (found == places_.end())
+    if (places_.empty())
         return std::nullopt;
-    return found->second;
+    size_t value = 0;
+    for (const JsonPath::Step &step : path.steps()) {
+        const auto found = numbers_.find(Child{value, step});
+        if (found == numbers_.end())
+            return std::nullopt;
+        value = found->second;
+    }
+    return places_[value];
 }
 
 } // namespace zanto

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -65,21 +65,33 @@ struct TextPlace {
 // The line and column of a byte offset of a text.
 TextPlace place_of_offset(std::string_view text, size_t offset);
 
-// Where the value at path begins in a JSON text (for a member, where its name begins); when a
-// member is given twice, its last. Nothing when the text does not hold it or is not JSON.
-std::optional<TextPlace> find_place(std::string_view text, const JsonPath &path);
-
-// The places of every value of a JSON text, read once, for a reader that asks about many.
+// The places of every value of a JSON text, read once, for a reader that asks about many. Each
+// value is numbered in the order of the text; a member or entry is found from its container's
+// number, so that a story of thousands of signals is indexed without a path per value.
 class JsonPlaces {
 public:
     JsonPlaces() = default;
     explicit JsonPlaces(std::string_view text);
 
-    // Where the value at path begins; nothing when the text does not hold it.
+    // Where the value at path begins (for a member, where its name begins; for a member given
+    // twice, its last); nothing when the text does not hold it, or not before a fault of its
+    // JSON.
     std::optional<TextPlace> at(const JsonPath &path) const;
 
+    // A member or an entry of the value numbered container.
+    struct Child {
+        size_t container;
+        JsonPath::Step step;
+
+        bool operator==(const Child &) const = default;
+    };
+    struct ChildHash {
+        size_t operator()(const Child &child) const;
+    };
+
 private:
-    std::map<JsonPath, TextPlace> places_; // where each value begins
+    std::vector<TextPlace> places_;                        // of each value, the top level first
+    std::unordered_map<Child, size_t, ChildHash> numbers_; // of each member and entry
 };
 
 } // namespace zanto

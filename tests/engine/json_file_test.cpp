@@ -277,7 +277,6 @@ TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
     };
     const JsonPlaces places(text);
     for (const auto &c : cases) {
-        EXPECT_EQ(find_place(text, c.path), c.place) << c.path.text();
         EXPECT_EQ(places.at(c.path), c.place) << c.path.text();
     }
 }
@@ -296,7 +295,6 @@ TEST(FindPlace, CountsCharactersOnLongLinesOfLongLetters) {
     const JsonPlaces places(text);
     EXPECT_EQ(places.at(JsonPath("x")), (TextPlace{1, 2 + 700 + 7}));
     EXPECT_EQ(places.at(JsonPath(second).entry(0)), (TextPlace{2, 1 + 300 + 5}));
-    EXPECT_EQ(find_place(text, JsonPath("x")), places.at(JsonPath("x")));
 }
 
 } // namespace
