@@ -31,8 +31,16 @@ struct MemoryFunctions {
 MemoryFunctions library; // set once, before SDL is pointed here
 
 // The blocks placed on huge pages, by address, with the length mapped for each.
-std::mutex picture_blocks_mutex;
-std::unordered_map<std::uintptr_t, std::size_t> picture_blocks;
+struct PictureBlocks {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, std::size_t> lengths;
+};
+
+// Never destroyed: SDL may free a block while the program's statics are being destroyed.
+PictureBlocks &picture_blocks() {
+    static auto *const blocks = new PictureBlocks;
+    return *blocks;
+}
 
 // A mapping of its own for the block, starting on a huge page so that the kernel can give
 // each whole 2 MB of it one huge page; null when there is no memory for it.
@@ -53,8 +61,9 @@ void *map_picture_block(std::size_t size) {
     // Without huge pages the block is still a plain mapping, so the advice may fail.
     madvise(reinterpret_cast<void *>(block), length, MADV_HUGEPAGE);
     try {
-        std::lock_guard lock(picture_blocks_mutex);
-        picture_blocks.emplace(block, length);
+        PictureBlocks &blocks = picture_blocks();
+        std::lock_guard lock(blocks.mutex);
+        blocks.lengths.emplace(block, length);
     } catch (const std::bad_alloc &) {
         munmap(reinterpret_cast<void *>(block), length);
         return nullptr;
@@ -68,9 +77,10 @@ std::size_t picture_block_length(void *memory) {
     if (address % HUGE_PAGE_BYTES != 0) {
         return 0;
     }
-    std::lock_guard lock(picture_blocks_mutex);
-    const auto found = picture_blocks.find(address);
-    return found == picture_blocks.end() ? 0 : found->second;
+    PictureBlocks &blocks = picture_blocks();
+    std::lock_guard lock(blocks.mutex);
+    const auto found = blocks.lengths.find(address);
+    return found == blocks.lengths.end() ? 0 : found->second;
 }
 
 // Unmaps a block placed here; false for a block of the C library's, left alone.
@@ -80,8 +90,9 @@ bool unmap_picture_block(void *memory) {
         return false;
     }
     {
-        std::lock_guard lock(picture_blocks_mutex);
-        picture_blocks.erase(reinterpret_cast<std::uintptr_t>(memory));
+        PictureBlocks &blocks = picture_blocks();
+        std::lock_guard lock(blocks.mutex);
+        blocks.lengths.erase(reinterpret_cast<std::uintptr_t>(memory));
     }
     munmap(memory, length);
     return true;
