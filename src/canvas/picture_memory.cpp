@@ -15,7 +15,6 @@ namespace zanto {
 namespace {
 
 constexpr std::uintptr_t HUGE_PAGE_BYTES = std::uintptr_t{2} << 20;
-constexpr std::uintptr_t PAGE_BYTES = 4096;
 
 std::uintptr_t rounded_up(std::uintptr_t value, std::uintptr_t step) {
     return (value + step - 1) / step * step;
@@ -42,10 +41,11 @@ PictureBlocks &picture_blocks() {
     return *blocks;
 }
 
-// A mapping of its own for the block, starting on a huge page so that the kernel can give
-// each whole 2 MB of it one huge page; null when there is no memory for it.
+// A mapping of its own for the block, made of whole huge pages: the last part of a 2.4 MB
+// picture on small pages of its own would cost five times what the huge pages cost together.
+// Null when there is no memory for it.
 void *map_picture_block(std::size_t size) {
-    const std::size_t length = rounded_up(size, PAGE_BYTES);
+    const std::size_t length = rounded_up(size, HUGE_PAGE_BYTES);
     void *reserved = mmap(nullptr, length + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED) {

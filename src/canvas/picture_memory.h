@@ -1,7 +1,7 @@
 // SDL's memory, with every block as large as a picture placed on huge pages of its own. The
 // window's surface, the canvas and each background take 2.4 MB: handing those out one small
-// page at a time costs more than drawing the first frame, one huge page at a time almost
-// nothing. Smaller blocks come from the C library as before.
+// page at a time costs more than drawing the first frame, two huge pages almost nothing (the
+// 1.6 MB left over in the second is the price). Smaller blocks come from the C library.
 #pragma once
 
 #include <cstddef>
