@@ -135,6 +135,7 @@ bool SoundFile::start_decoding() {
         return fail("its contents do not match its header");
     }
     format_ = {info.channels, info.samplerate, info.frames};
+    sixteen_bit_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     return check_format();
 }
 
@@ -153,6 +154,10 @@ bool SoundFile::check_format() {
 std::size_t SoundFile::read(std::int16_t *samples, std::size_t frames) {
     if (decoder_ == nullptr || !error_.empty()) {
         return 0;
+    }
+    if (sixteen_bit_) {
+        const sf_count_t got = sf_readf_short(decoder_, samples, sf_count_t(frames));
+        return got > 0 ? std::size_t(got) : 0;
     }
     const auto channels = static_cast<std::size_t>(format_.channels);
     floats_.resize(frames * channels);

@@ -83,6 +83,7 @@ private:
     sf_private_tag *decoder_ = nullptr; // libsndfile's handle, once decoding has started
     std::optional<FileStamp> stamp_;    // identity of the opened file
     SoundFormat format_;                // what the decoder reported
+    bool sixteen_bit_ = false;          // the file holds 16-bit samples, read as they are
     std::vector<float> floats_;         // the last block read, before it became 16-bit
     std::string error_;                 // why the file is refused
 };

@@ -1,6 +1,7 @@
 #include "canvas/backgrounds.h"
 
 #include "files/regular_file.h"
+#include "files/shared_library.h"
 
 #include <SDL2/SDL_image.h>
 #include <array>
@@ -24,6 +25,25 @@ std::uint32_t big_endian(const unsigned char *bytes) {
 }
 
 const char *const DARK_SCREENS = "; the screens that use it are dark";
+
+constexpr const char *IMAGE_LIBRARY_FILE = "libSDL2_image-2.0.so.0";
+using PngDecoder = decltype(&IMG_LoadTyped_RW);
+
+// SDL2_image's PNG decoder, opened when a background is first decoded rather than by the
+// loader at every start: with the fitted copies kept, most starts never decode one. Null, with
+// SDL's error set, when the library cannot be loaded.
+PngDecoder png_decoder() {
+    static const PngDecoder decoder = [] {
+        PngDecoder function = nullptr;
+        void *library = open_shared_library(IMAGE_LIBRARY_FILE);
+        return library != nullptr && look_up(library, "IMG_LoadTyped_RW", function) ? function
+                                                                                    : nullptr;
+    }();
+    if (decoder == nullptr) {
+        SDL_SetError("%s cannot be loaded", IMAGE_LIBRARY_FILE);
+    }
+    return decoder;
+}
 
 // An open picture file: only a regular file, so that a named pipe can never hold the game.
 class PictureFile {
@@ -77,12 +97,12 @@ public:
 
     // Decodes the PNG picture; null with SDL_image's reason when it cannot.
     SurfacePtr decode() {
-        SDL_RWops *source = SDL_RWFromFP(stream_, SDL_FALSE);
+        const PngDecoder load = png_decoder();
+        SDL_RWops *source = load ? SDL_RWFromFP(stream_, SDL_FALSE) : nullptr;
         if (!source) {
             return nullptr;
         }
-        SurfacePtr picture{IMG_LoadTyped_RW(source, 1, "PNG")};
-        return picture;
+        return SurfacePtr{load(source, 1, "PNG")};
     }
 
 private:
@@ -206,7 +226,7 @@ void Backgrounds::decode(Picture &picture) {
     if (SurfacePtr decoded = file.decode()) {
         picture.image = fit_to_canvas(decoded.get(), format_, canvas_size_);
     } else {
-        return refuse(picture, std::string{"it cannot be decoded: "} + IMG_GetError());
+        return refuse(picture, std::string{"it cannot be decoded: "} + SDL_GetError());
     }
     if (!picture.image) {
         return refuse(picture, std::string{"it cannot be fitted to the canvas: "} + SDL_GetError());

@@ -1,5 +1,6 @@
 #include "canvas/canvas_fonts.h"
 
+#include "canvas/font_file.h"
 #include "files/checksum.h"
 #include "files/regular_file.h"
 #include "files/replace_file.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -353,20 +353,8 @@ std::optional<std::string> font_cache_text(const FontChoices &choices,
 FontPtr open_face(const FontFace &face, int size, bool bold) {
     // SDL_ttf would open anything, and a named pipe would hold it forever: it is handed the
     // file only once the files layer has opened it and found it a regular file.
-    OpenedFile file = open_regular_file(face.file);
-    if (!file) {
-        SDL_SetError("%s %s", face.file.c_str(), file.fault.c_str());
-        return nullptr;
-    }
-    FILE *stream = fdopen(file.descriptor.get(), "rb");
-    if (!stream) {
-        SDL_SetError("%s cannot be read", face.file.c_str());
-        return nullptr;
-    }
-    file.descriptor.release(); // the stream owns it now
-    SDL_RWops *source = SDL_RWFromFP(stream, SDL_TRUE);
+    SDL_RWops *source = open_font_file(face.file);
     if (!source) {
-        std::fclose(stream);
         return nullptr;
     }
     FontPtr font{TTF_OpenFontIndexRW(source, 1, size, face.index)};

@@ -28,10 +28,12 @@ StoryMedia load_story_media(const std::filesystem::path &game_root,
     StoryMedia media;
     media.add_recordings(story / RECORDINGS_FOLDER);
     const std::filesystem::path own = story / "media_manifest.json";
+    const std::filesystem::path shipped = game_root / "data" / "media_manifest.json";
+    // The game's own story is in the game's data folder: its manifest is the game's, read once.
     std::error_code error;
-    if (std::filesystem::exists(own, error))
+    if (std::filesystem::exists(own, error) && !std::filesystem::equivalent(own, shipped, error))
         media.add_manifest(load_media_manifest(own), story.parent_path());
-    media.add_manifest(load_media_manifest(game_root / "data" / "media_manifest.json"), game_root);
+    media.add_manifest(load_media_manifest(shipped), game_root);
     return media;
 }
 

@@ -3,6 +3,7 @@
 #include "audio/mixer_library.h"
 #include "audio/sdl_mixer.h"
 #include "canvas/canvas.h"
+#include "canvas/picture_memory.h"
 #include "files/save_file.h"
 #include "files/settings_file.h"
 #include "game/data_places.h"
@@ -108,6 +109,7 @@ GameSetup real_game_setup(const std::filesystem::path &story) {
 }
 
 ZantoGame::MediaSystem::MediaSystem() {
+    place_pictures_on_huge_pages();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
     if (TTF_Init() != 0) {

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <libspeechd.h>
 
@@ -77,7 +78,8 @@ void block_broken_pipe_signal() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-SPDConnection *open_connection(const SpeechLibrary &speech, std::string socket_path) {
+SPDConnection *open_connection(const SpeechLibrary &speech, std::string socket_path,
+                               const std::string &daemon_program) {
 #ifdef ZANTO_LEAK_CHECKED
     // libspeechd leaks strings of its own whenever a connection attempt fails, as it does on
     // every machine without a daemon: the leak checker is not to blame the game for them.
@@ -86,7 +88,9 @@ SPDConnection *open_connection(const SpeechLibrary &speech, std::string socket_p
     char *error = nullptr;
     SPDConnection *connection = nullptr;
     if (socket_path.empty()) {
-        const int autospawn = 1;
+        // To start a daemon libspeechd forks the whole game, a copy of every page table, to
+        // run the program: without the program installed, that copy is all it would make.
+        const int autospawn = access(daemon_program.c_str(), X_OK) == 0 ? 1 : 0;
         connection = speech.open(CLIENT_NAME, CONNECTION_NAME, nullptr, SPD_MODE_SINGLE, nullptr,
                                  autospawn, &error);
     } else {
@@ -238,11 +242,13 @@ struct SpeechDispatcherOutput::Mailbox {
         speech.cancel(connection);
     }
 
-    static void run(std::shared_ptr<Mailbox> mailbox, std::string socket_path) {
+    static void run(std::shared_ptr<Mailbox> mailbox, std::string socket_path,
+                    std::string daemon_program) {
         block_broken_pipe_signal();
         const SpeechLibrary *speech = speech_library();
         SPDConnection *connection =
-            speech != nullptr ? open_connection(*speech, std::move(socket_path)) : nullptr;
+            speech != nullptr ? open_connection(*speech, std::move(socket_path), daemon_program)
+                              : nullptr;
         if (mailbox->adopt(connection)) {
             mailbox->serve(*speech, connection);
             mailbox->withdraw_socket();
@@ -258,7 +264,8 @@ SpeechDispatcherOutput::SpeechDispatcherOutput(SpeechDispatcherSettings settings
     : mailbox_(std::make_shared<Mailbox>(std::move(settings.report))),
       close_limit_(settings.close_limit) {
     try {
-        worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path));
+        worker_ = std::thread(Mailbox::run, mailbox_, std::move(settings.socket_path),
+                              std::move(settings.daemon_program));
     } catch (const std::system_error &) {
         mailbox_->adopt(nullptr); // no thread to speak on: silent
     }

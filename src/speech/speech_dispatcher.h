@@ -19,7 +19,8 @@ namespace zanto {
 
 struct SpeechDispatcherSettings {
     // The daemon's Unix socket. Empty means the user's usual address (SPEECHD_ADDRESS or the
-    // per-user default), where a daemon is started on demand when none runs yet.
+    // per-user default), where a daemon is started on demand when none runs yet and
+    // daemon_program is installed.
     std::string socket_path;
     // How long closing waits for the daemon to take the last cancel before cutting it off. A
     // daemon that is alive answers in well under a millisecond.
@@ -27,6 +28,8 @@ struct SpeechDispatcherSettings {
     // Told, once and on the worker thread, when a daemon that was speaking for the game goes
     // away during play. May be empty.
     std::function<void(const std::string &)> report = nullptr;
+    // Where speech-dispatcher's program is installed: libspeechd starts a daemon from there.
+    std::string daemon_program = "/usr/bin/speech-dispatcher";
 };
 
 class SpeechDispatcherOutput final : public SpeechOutput {

@@ -172,6 +172,21 @@ TEST_F(SoundFiles, ClipsFloatsBeyondFullScaleAndSilencesNaN) {
     EXPECT_EQ(samples, (std::vector<std::int16_t>{16384, -8192, 32767, -32768, 0, 32767, -32768}));
 }
 
+TEST_F(SoundFiles, SixteenBitSamplesComeThroughExactly) {
+    const std::vector<std::int16_t> stored{32767, -32768, 0, 1, -1, 12345, -12345};
+    WavLayout layout;
+    layout.samples.clear();
+    for (const std::int16_t sample : stored) {
+        testing::append_le(layout.samples, static_cast<std::uint16_t>(sample), 2);
+    }
+    SoundFile file(folder.write("pcm16.wav", testing::wav_bytes(layout)));
+    ASSERT_TRUE(file.start_decoding()) << file.error();
+    std::vector<std::int16_t> samples(16);
+    ASSERT_EQ(file.read(samples.data(), samples.size()), stored.size());
+    samples.resize(stored.size());
+    EXPECT_EQ(samples, stored);
+}
+
 TEST_F(SoundFiles, AFileThatCannotBeOpenedHasNoStampAndSaysWhy) {
     SoundFile absent(folder.path() / "absent.wav");
     EXPECT_FALSE(absent.stamp().has_value());

@@ -65,13 +65,16 @@ TEST(SmokeTest, MissingOrMalformedContentStopsStartUpNamingTheFile) {
 }
 
 // SDL2_mixer, with the dozen decoders it brings, and speech-dispatcher's client are opened by
-// the game on threads of their own while it starts: the loader must not map them before it.
-TEST(SmokeTest, SoundAndSpeechLibrariesAreNotLoadedBeforeTheGameStarts) {
+// the game on threads of their own while it starts, and SDL2_image when a background must be
+// decoded (the start above, from an empty cache, shows that it is): the loader must not map
+// them before the game starts.
+TEST(SmokeTest, LibrariesOpenedWhileRunningAreNotLoadedBeforeTheGameStarts) {
     const InstalledGame game;
     const RunResult loaded = game.run("", "LD_TRACE_LOADED_OBJECTS=1");
     ASSERT_EQ(loaded.exit_status, 0) << loaded.errors;
     ASSERT_THAT(loaded.output, HasSubstr("libSDL2-2.0.so.0")); // the loader's list is there
-    for (const char *library : {"libSDL2_mixer", "libspeechd", "libmodplug", "libfluidsynth"})
+    for (const char *library :
+         {"libSDL2_mixer", "libspeechd", "libmodplug", "libfluidsynth", "libSDL2_image"})
         EXPECT_THAT(loaded.output, Not(HasSubstr(library)));
 }
 

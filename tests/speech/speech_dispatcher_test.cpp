@@ -2,6 +2,8 @@
 
 #include "speech/fake_speech_daemon.h"
 #include "support/eventually.h"
+#include "support/scoped_variable.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace zanto {
 namespace {
@@ -54,6 +58,32 @@ TEST(SpeechDispatcherOutputTest, WithNoDaemonFallsSilentQuietly) {
     EXPECT_TRUE(eventually([&] { return !output.can_speak(); }));
     EXPECT_FALSE(output.speak("Keyboard controls.", true));
     EXPECT_THAT(reports.messages(), IsEmpty()) << "most players have no speech daemon at all";
+}
+
+// Page faults of the processes this one started and has waited for: they grow whenever a
+// process was started, however short its life.
+long child_page_faults() {
+    rusage used{};
+    getrusage(RUSAGE_CHILDREN, &used);
+    return used.ru_minflt;
+}
+
+TEST(SpeechDispatcherOutputTest, StartsNoDaemonWhenItsProgramIsNotInstalled) {
+    // The user's usual address, in a runtime folder where no daemon listens.
+    const testing::TempDir runtime;
+    const testing::ScopedVariable no_address("SPEECHD_ADDRESS", std::nullopt);
+    const testing::ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime.path().string());
+    const long faults_before = child_page_faults();
+
+    {
+        SpeechDispatcherOutput output({.socket_path = "",
+                                       .close_limit = 50ms,
+                                       .report = nullptr,
+                                       .daemon_program = (runtime.path() / "absent").string()});
+        EXPECT_TRUE(eventually([&] { return !output.can_speak(); }));
+    }
+
+    EXPECT_EQ(child_page_faults(), faults_before) << "a process was started to run no program";
 }
 
 TEST(SpeechDispatcherOutputTest, NamesTheGameToTheDaemon) {
