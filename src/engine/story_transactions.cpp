@@ -129,8 +129,9 @@ void StoryEngine::_record_rewards(const Connection &connection) {
 }
 
 void StoryEngine::add_tag_changes(const TagTable &changes, int64_t multiplier) {
-    for (const auto &[name, amount] : changes.entries())
-        state_.tags.add(name, wrapping_multiply(amount, multiplier));
+    const std::vector<std::string> &names = changes.names_in_order();
+    for (size_t place = 0; place < names.size(); ++place)
+        state_.tags.add(names[place], wrapping_multiply(changes.value_at(place), multiplier));
 }
 
 void StoryEngine::add_tag_changes(const std::vector<NumberedChange> &changes, int64_t multiplier) {
