@@ -266,7 +266,7 @@ std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
 // - no notes and no achievements: no rule reads them, so two play-throughs that differ only in
 //   what they collected have the same future; what every move collects is gathered story-wide;
 // - a tag that is absent and a tag at 0, which read the same.
-void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
+void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
     // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
@@ -287,8 +287,15 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_
     for (size_t slot = 0; slot < state.active.size(); ++slot)
         put(key, active_fields_[slot], on_offer[slot]);
     put(key, class_field_, last_connection + 1);
+    if (tag_at_place)
+        pack_tags(state.tags.values(), *tag_at_place, key);
+    else
+        pack_tags_in_number_order(state.tags.values(), key);
+}
+
+void StoryIndex::pack_tags(const std::vector<int64_t> &values,
+                           const std::vector<uint32_t> &tag_at_place, uint64_t *key) const {
     // A tag the table lacks reads as 0, which its cleared field already holds.
-    const std::vector<int64_t> &values = state.tags.values();
     for (size_t place = 0; place < values.size(); ++place) {
         const uint32_t tag = tag_at_place[place];
         if (tag == NONE)
@@ -299,6 +306,22 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_
             throw_past_width(tag);
         put(key, field, zigzagged);
     }
+}
+
+void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
+                                           uint64_t *key) const {
+    // Every value is put, and whether one went past its field is asked once, after them all.
+    uint64_t past_width = 0;
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
+        const uint64_t zigzagged = zigzag(values[tag]);
+        past_width |= zigzagged & tag_fields_[tag].beyond;
+        put(key, tag_fields_[tag], zigzagged);
+    }
+    if (past_width == 0)
+        return;
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
+        if ((zigzag(values[tag]) & tag_fields_[tag].beyond) != 0)
+            throw_past_width(tag);
 }
 
 void StoryIndex::throw_past_width(uint32_t tag) const {
@@ -458,13 +481,16 @@ void EngineSeat::pack(uint32_t finished, uint64_t *key) {
     const StoryState &state = engine_.state();
     // Only a tag the story does not number can be new to a loaded table.
     tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
-    index_.pack(state, tag_at_place_,
+    // A table with the names of the one loaded holds the story's tags in number order.
+    const bool in_number_order = state.tags.names() == loaded_.tags.names();
+    index_.pack(state, in_number_order ? nullptr : &tag_at_place_,
                 finished != NONE ? index_.connection_class(finished) : loaded_class_, key);
 }
 
 void EngineSeat::pack_beginning(uint64_t *key) {
     const StoryState &state = engine_.state();
-    index_.pack(state, index_.tag_numbers(state.tags), NONE, key);
+    const std::vector<uint32_t> tag_at_place = index_.tag_numbers(state.tags);
+    index_.pack(state, &tag_at_place, NONE, key);
 }
 
 void EngineSeat::gather_rewards() {

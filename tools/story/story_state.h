@@ -140,9 +140,10 @@ public:
     // Words of a packed state.
     size_t key_words() const { return key_words_; }
     // Packs a story state, given the tag number of each place in its tag table (NONE for a tag
-    // the story does not number) and the class of its last connection. Throws
-    // std::length_error when a value cannot be packed.
-    void pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
+    // the story does not number; no list for a table that holds every tag the story numbers, in
+    // number order) and the class of its last connection. Throws std::length_error when a value
+    // cannot be packed.
+    void pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
               uint32_t last_connection, uint64_t *key) const;
     void unpack(const uint64_t *key, NumberedState &state) const;
     // An empty state of the right sizes.
@@ -205,6 +206,9 @@ private:
             key[field.word + 1] |= value >> (64 - field.shift);
     }
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
+    void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
+                   uint64_t *key) const;
+    void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
     static uint64_t take(const uint64_t *key, const KeyField &field) {
