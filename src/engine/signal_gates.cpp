@@ -31,16 +31,37 @@ SignalGates::SignalGates(const std::vector<Signal> &signals, const NumberedRules
         const std::vector<NumberedRule> &rules = numbered.signal_at(index).rules;
         rules_.push_back(Rules{rules.data(), rules.data() + rules.size()});
     }
+    waiting_bytes_ = byte_tables(waiting_, needed_bits_);
+    free_path_bytes_ = byte_tables(on_path_, held_paths_);
+}
+
+std::vector<SignalGates::ByteTable> SignalGates::byte_tables(const std::vector<uint64_t> &rows,
+                                                             uint64_t bits) {
+    std::vector<ByteTable> tables;
+    for (unsigned shift = 0; shift < WORD_BITS; shift += 8) {
+        if (((bits >> shift) & 0xFF) == 0)
+            continue;
+        tables.push_back(ByteTable{shift, unions_.size()});
+        for (uint64_t byte = 0; byte < 256; ++byte)
+            for (size_t word = 0; word < words_; ++word)
+                unions_.push_back(row_union(rows, byte << shift, word));
+    }
+    return tables;
 }
 
 std::vector<uint64_t> &SignalGates::open(uint64_t mask, uint64_t taken) {
-    // A story uses up its paths as it goes, and most of its states lie late in it: the signals
-    // on the paths still free are gathered, which takes fewer rows than those taken.
-    const uint64_t missing = needed_bits_ & ~mask, free_paths = held_paths_ & ~taken;
     for (size_t word = 0; word < words_; ++word)
-        open_[word] = (on_large_path_[word] | row_union(on_path_, free_paths, word)) &
-                      ~row_union(waiting_, missing, word);
+        open_[word] = (on_large_path_[word] | gathered(free_path_bytes_, ~taken, word)) &
+                      ~gathered(waiting_bytes_, ~mask, word);
     return open_;
+}
+
+uint64_t SignalGates::gathered(const std::vector<ByteTable> &tables, uint64_t bits,
+                               size_t word) const {
+    uint64_t signals = 0;
+    for (const ByteTable &table : tables)
+        signals |= unions_[table.first + ((bits >> table.shift) & 0xFF) * words_ + word];
+    return signals;
 }
 
 void SignalGates::close_path(int64_t path_id) {
