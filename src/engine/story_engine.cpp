@@ -14,6 +14,8 @@ void StoryEngine::reset() {
     // and a connection of the new content may lie where an old one did.
     number_content();
     stored_copies_.clear();
+    for (const Signal &signal : data.signals)
+        stored_copies_.emplace_back(signal.connections.size());
     state_ = StoryState::beginning(data);
     refresh();
 }

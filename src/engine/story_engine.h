@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -226,8 +225,9 @@ private:
     NumberedRules numbered_; // the content's rules and tag changes, tags by number
     SignalGates gates_;      // what refresh reads of each signal
     StoryState state_;
-    std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
-    mutable std::vector<size_t> tag_places_;                               // see tag_places
+    // By signal, then connection: the copies that copy_of_stored made, none until it makes one.
+    std::vector<std::vector<ConnectionCopy>> stored_copies_;
+    mutable std::vector<size_t> tag_places_;         // see tag_places
     mutable uint64_t tag_places_names_ = UINT64_MAX; // the names tag_places_ was worked out for
 };
 
