@@ -150,6 +150,37 @@ TEST(Refresh, SharedPathIdIsOneSignal) {
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2})) << "the twin is consumed too";
 }
 
+Connection named(const std::string &name) {
+    Connection connection;
+    connection.name = name;
+    return connection;
+}
+
+// Copies share what they hold: every way of copying, moving, putting back and letting go leaves
+// each copy holding what it should, and the sanitizer build sees every copy freed once.
+TEST(ConnectionCopy, CopiesHoldTheirConnectionUntilTheLastLetsGo) {
+    ConnectionCopy harbour(named("Harbour"));
+    ConnectionCopy kept = harbour;
+    ConnectionCopy lighthouse(named("Lighthouse"));
+    lighthouse = kept; // the lighthouse's only holder lets go
+    EXPECT_EQ(lighthouse->name, "Harbour");
+    const ConnectionCopy &itself = lighthouse;
+    lighthouse = itself;
+    harbour.reset();
+    EXPECT_FALSE(harbour.has_value());
+    EXPECT_EQ(kept->name, "Harbour") << "the other holders keep it";
+    ConnectionCopy moved = std::move(kept);
+    EXPECT_FALSE(kept.has_value());
+    EXPECT_EQ(moved->name, "Harbour");
+    moved = ConnectionCopy(named("Pier"));
+    EXPECT_EQ(moved->name, "Pier");
+    EXPECT_EQ(lighthouse->name, "Harbour");
+    EXPECT_TRUE(lighthouse == ConnectionCopy(named("Harbour"))) << "== compares what is held";
+    EXPECT_FALSE(lighthouse == moved);
+    kept = std::move(lighthouse);
+    EXPECT_EQ(kept->name, "Harbour");
+}
+
 // Seventy signals, so that the engine's sets of signals take two words: small, shared, large and
 // negative path ids, masks up to bit 63, rules and hijacks, spread over both words.
 GameData seventy_signals() {
