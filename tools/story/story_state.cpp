@@ -312,10 +312,11 @@ void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
                                            uint64_t *key) const {
     // Every value is put, and whether one went past its field is asked once, after them all.
     uint64_t past_width = 0;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
-        const uint64_t zigzagged = zigzag(values[tag]);
-        past_width |= zigzagged & tag_fields_[tag].beyond;
-        put(key, tag_fields_[tag], zigzagged);
+    const int64_t *value = values.data();
+    for (const KeyField &field : tag_fields_) {
+        const uint64_t zigzagged = zigzag(*value++);
+        past_width |= zigzagged & field.beyond;
+        put(key, field, zigzagged);
     }
     if (past_width == 0)
         return;
