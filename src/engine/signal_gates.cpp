@@ -50,6 +50,7 @@ std::vector<SignalGates::ByteTable> SignalGates::byte_tables(const std::vector<u
 }
 
 std::vector<uint64_t> &SignalGates::open(uint64_t mask, uint64_t taken) {
+    // Open: on a large path or a free small one, and waiting for none of the missing mask bits.
     for (size_t word = 0; word < words_; ++word)
         open_[word] = (on_large_path_[word] | gathered(free_path_bytes_, ~taken, word)) &
                       ~gathered(waiting_bytes_, ~mask, word);

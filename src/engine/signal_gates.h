@@ -1,8 +1,8 @@
 // What the story's refresh reads of every signal, laid out so that it finds the few signals that
 // may come on without reading each one: the signals as sets of bits by the mask bit each waits
-// for and by the small path it lies on, gathered for each value of a byte of the mask and of the
-// small paths taken, so that a few lookups rule out most signals at once. Only the rules of the
-// signals left are read.
+// for and by the small path it lies on, gathered for every value of each byte of the mask and of
+// the small paths taken, so that a few lookups rule out most signals at once. Only the rules of
+// the signals left are read.
 #pragma once
 
 #include "engine/content.h"
