@@ -1,21 +1,6 @@
 #include "engine/numbered_rules.h"
 
-#include <functional>
-#include <optional>
-
 namespace zanto {
-namespace {
-
-// The index of an element of a vector, or nothing when the element lives elsewhere.
-template <typename Item>
-std::optional<size_t> index_in(const std::vector<Item> &items, const Item &item) {
-    const std::less<const Item *> before;
-    if (before(&item, items.data()) || !before(&item, items.data() + items.size()))
-        return std::nullopt;
-    return static_cast<size_t>(&item - items.data());
-}
-
-} // namespace
 
 NumberedRules::NumberedRules(const GameData &data) : data_(&data) {
     for (const auto &entry : data.initial_tags.entries())

@@ -7,12 +7,23 @@
 #include "engine/content.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zanto {
+
+// The index of an element of a vector, or nothing when the element lives elsewhere.
+template <typename Item>
+std::optional<size_t> index_in(const std::vector<Item> &items, const Item &item) {
+    const std::less<const Item *> before;
+    if (before(&item, items.data()) || !before(&item, items.data() + items.size()))
+        return std::nullopt;
+    return static_cast<size_t>(&item - items.data());
+}
 
 // A Comparison whose tags are numbered.
 struct NumberedRule {

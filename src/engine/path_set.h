@@ -31,8 +31,13 @@ public:
     // Copies into the memory the set already holds, and leaves an empty list of other ids alone:
     // tools put a story back over a copy of itself by the million.
     PathSet &operator=(const PathSet &other) {
-        bits_.resize(other.bits_.size());
-        std::copy(other.bits_.begin(), other.bits_.end(), bits_.begin());
+        // A story's used-up paths take a word or two: copied one by one, with no call to
+        // memmove, when the sizes agree, as they mostly do.
+        if (bits_.size() == other.bits_.size())
+            for (size_t word = 0; word < bits_.size(); ++word)
+                bits_[word] = other.bits_[word];
+        else
+            bits_.assign(other.bits_.begin(), other.bits_.end());
         if (!others_.empty() || !other.others_.empty())
             others_ = other.others_;
         return *this;

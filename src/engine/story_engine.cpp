@@ -1,6 +1,7 @@
 #include "engine/story_engine.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zanto {
 
@@ -13,6 +14,8 @@ void StoryEngine::reset() {
     // and a connection of the new content may lie where an old one did.
     number_content();
     stored_copies_.clear();
+    for (const Signal &signal : data.signals)
+        stored_copies_.emplace_back(signal.connections.size());
     state_ = StoryState::beginning(data);
     refresh();
 }
@@ -20,13 +23,7 @@ void StoryEngine::reset() {
 void StoryEngine::number_content() {
     numbered_ = NumberedRules(data);
     tag_places_names_ = UINT64_MAX;
-    gates_.clear();
-    for (size_t index = 0; index < data.signals.size(); ++index) {
-        const std::vector<NumberedRule> &rules = numbered_.signal_at(index).rules;
-        gates_.push_back(SignalGate{data.signals[index].asa_mask,
-                                    small_path_bit(data.signals[index].path_id), rules.data(),
-                                    rules.data() + rules.size()});
-    }
+    gates_ = SignalGates(data.signals, numbered_);
 }
 
 SaveRecord StoryEngine::to_save() const {
@@ -96,38 +93,33 @@ void StoryEngine::refresh() {
     _advance_act();
     if (state_.game_over || state_.queued_hijack != nullptr)
         return;
-    // Small path ids that are used up or on the field, as bits: most signals are passed over
-    // with one test.
+    // Small path ids that are used up or on the field, as bits: with the mask, they close the
+    // gates of most signals at once.
     uint64_t taken = state_.consumed.small_bits();
     for (const Signal *signal : state_.active)
         taken |= small_path_bit(signal->path_id);
-    const SignalGate *const first = gates_.data(), *const last = first + gates_.size();
-    for (const SignalGate *gate = first; (gate = open_gate(gate, last, taken)) != last; ++gate) {
-        // is_signal_available, with the cheapest tests first: most signals still wait for mask
-        // bits or are used up, and the rules are read last.
-        const Signal &signal = data.signals[static_cast<size_t>(gate - first)];
-        if ((gate->path_bit == 0 && is_taken(signal.path_id, taken)) ||
-            !passes(gate->rules_begin, gate->rules_end))
-            continue;
-        if (signal.hijack) {
-            state_.queued_hijack = &signal;
-            return;
+    std::vector<uint64_t> &open = gates_.open(static_cast<uint64_t>(state_.mask), taken);
+    // Signals that come on take their path, which closes the gates of the signals after them
+    // on it: the open words are read again after each one.
+    for (size_t word = 0; word < open.size(); ++word)
+        while (open[word] != 0) {
+            const size_t index = word * 64 + static_cast<size_t>(std::countr_zero(open[word]));
+            open[word] &= open[word] - 1;
+            // is_signal_available, with the cheapest tests first: a large path id is looked up
+            // and the rules are read last.
+            const Signal &signal = data.signals[index];
+            if ((!PathSet::is_small(signal.path_id) && is_taken(signal.path_id, taken)) ||
+                !passes(gates_.rules_begin(index), gates_.rules_end(index)))
+                continue;
+            if (signal.hijack) {
+                state_.queued_hijack = &signal;
+                return;
+            }
+            if (state_.active.size() < ACTIVE_LIMIT) {
+                state_.active.push_back(&signal);
+                gates_.close_path(signal.path_id);
+            }
         }
-        if (state_.active.size() < ACTIVE_LIMIT) {
-            state_.active.push_back(&signal);
-            taken |= small_path_bit(signal.path_id);
-        }
-    }
-}
-
-const StoryEngine::SignalGate *
-StoryEngine::open_gate(const SignalGate *gate, const SignalGate *last, uint64_t taken) const {
-    const auto mask = static_cast<uint64_t>(state_.mask);
-    // One test per signal: a mask bit missing or a small path taken.
-    while (gate != last &&
-           ((static_cast<uint64_t>(gate->asa_mask) & ~mask) | (gate->path_bit & taken)) != 0)
-        ++gate;
-    return gate;
 }
 
 uint64_t StoryEngine::small_path_bit(int64_t path_id) {

@@ -5,12 +5,12 @@
 
 #include "engine/content.h"
 #include "engine/numbered_rules.h"
+#include "engine/signal_gates.h"
 #include "engine/story_state.h"
 
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -223,21 +223,11 @@ private:
     ConnectionCopy copy_of_stored(const Signal &signal, const Connection &stored);
 
     NumberedRules numbered_; // the content's rules and tag changes, tags by number
-    // What refresh reads of each signal, side by side in signal order: it reads them for every
-    // signal, every time.
-    struct SignalGate {
-        int64_t asa_mask;
-        uint64_t path_bit; // small_path_bit of the path id
-        const NumberedRule *rules_begin, *rules_end;
-    };
-    std::vector<SignalGate> gates_;
-    // The first gate from `gate` on whose mask bits are all set and whose path, when small, is
-    // not in `taken`; `last` when there is none.
-    const SignalGate *open_gate(const SignalGate *gate, const SignalGate *last,
-                                uint64_t taken) const;
+    SignalGates gates_;      // what refresh reads of each signal
     StoryState state_;
-    std::unordered_map<const Connection *, ConnectionCopy> stored_copies_; // see copy_of_stored
-    mutable std::vector<size_t> tag_places_;                               // see tag_places
+    // By signal, then connection: the copies that copy_of_stored made, none until it makes one.
+    std::vector<std::vector<ConnectionCopy>> stored_copies_;
+    mutable std::vector<size_t> tag_places_;         // see tag_places
     mutable uint64_t tag_places_names_ = UINT64_MAX; // the names tag_places_ was worked out for
 };
 

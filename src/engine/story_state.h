@@ -8,42 +8,70 @@
 #include "engine/path_set.h"
 #include "engine/save_record.h"
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zanto {
 
 // A copy of a connection, or none, that is never changed once made. The copies of a story state
-// share it, which keeps them cheap; == compares the connections held.
+// share it, which keeps them cheap; == compares the connections held. A story state and its
+// copies live on one thread at a time, in the game as in every tool, so the count of holders is
+// a plain number: tools put states back by the million, and an atomic count cost them dearly.
 class ConnectionCopy {
 public:
     ConnectionCopy() = default;
-    ConnectionCopy(Connection connection)
-        : held_(std::make_shared<const Connection>(std::move(connection))) {}
-    ConnectionCopy(const ConnectionCopy &) = default;
-    ConnectionCopy(ConnectionCopy &&) noexcept = default;
-    ConnectionCopy &operator=(ConnectionCopy &&) noexcept = default;
+    ConnectionCopy(Connection connection) : held_(new Held{std::move(connection), 1}) {}
+    ConnectionCopy(const ConnectionCopy &other) : held_(other.held_) { hold(); }
+    ConnectionCopy(ConnectionCopy &&other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
+    ConnectionCopy &operator=(ConnectionCopy &&other) noexcept {
+        if (this != &other) {
+            release();
+            held_ = std::exchange(other.held_, nullptr);
+        }
+        return *this;
+    }
     // Tools put a story back over a copy of itself by the million, and the two mostly hold the
     // same connection: then no count of its holders needs changing.
     ConnectionCopy &operator=(const ConnectionCopy &other) {
-        if (held_ != other.held_)
+        if (held_ != other.held_) {
+            other.hold();
+            release();
             held_ = other.held_;
+        }
         return *this;
     }
+    ~ConnectionCopy() { release(); }
 
     bool has_value() const { return held_ != nullptr; }
     explicit operator bool() const { return has_value(); }
-    const Connection &operator*() const { return *held_; }
-    const Connection *operator->() const { return held_.get(); }
-    void reset() { held_.reset(); }
+    const Connection &operator*() const { return held_->connection; }
+    const Connection *operator->() const { return &held_->connection; }
+    void reset() {
+        release();
+        held_ = nullptr;
+    }
 
     bool operator==(const ConnectionCopy &other) const {
-        return held_ == other.held_ || (held_ && other.held_ && *held_ == *other.held_);
+        return held_ == other.held_ ||
+               (held_ && other.held_ && held_->connection == other.held_->connection);
     }
 
 private:
-    std::shared_ptr<const Connection> held_;
+    struct Held {
+        const Connection connection;
+        size_t holders; // the copies that hold it
+    };
+    void hold() const {
+        if (held_)
+            ++held_->holders;
+    }
+    void release() {
+        if (held_ && --held_->holders == 0)
+            delete held_;
+    }
+
+    Held *held_ = nullptr;
 };
 
 struct StoryState {

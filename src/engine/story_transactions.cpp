@@ -93,16 +93,16 @@ void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack,
 }
 
 ConnectionCopy StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
-    // Only a connection that lives in the content keeps its address: any other is copied afresh.
-    const std::vector<Connection> &connections = signal.connections;
-    const std::less<const Connection *> before;
-    if (before(&stored, connections.data()) ||
-        !before(&stored, connections.data() + connections.size()))
+    // Only a connection of the content's own signals keeps its place: any other is copied afresh.
+    const std::optional<size_t> signal_index = index_in(data.signals, signal);
+    const std::optional<size_t> index =
+        signal_index ? index_in(signal.connections, stored) : std::nullopt;
+    if (!index)
         return offered_copy(signal, stored);
-    const auto [entry, added] = stored_copies_.try_emplace(&stored);
-    if (added)
-        entry->second = offered_copy(signal, stored);
-    return entry->second;
+    ConnectionCopy &copy = stored_copies_[*signal_index][*index];
+    if (!copy)
+        copy = offered_copy(signal, stored);
+    return copy;
 }
 
 void StoryEngine::record_connection_rewards(const Connection &connection) {
@@ -129,8 +129,9 @@ void StoryEngine::_record_rewards(const Connection &connection) {
 }
 
 void StoryEngine::add_tag_changes(const TagTable &changes, int64_t multiplier) {
-    for (const auto &[name, amount] : changes.entries())
-        state_.tags.add(name, wrapping_multiply(amount, multiplier));
+    const std::vector<std::string> &names = changes.names_in_order();
+    for (size_t place = 0; place < names.size(); ++place)
+        state_.tags.add(names[place], wrapping_multiply(changes.value_at(place), multiplier));
 }
 
 void StoryEngine::add_tag_changes(const std::vector<NumberedChange> &changes, int64_t multiplier) {

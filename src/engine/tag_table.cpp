@@ -39,6 +39,15 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Copies the values of a table with the same names, a handful of numbers: a loop of plain
+// copies beats a call to memcpy.
+void copy_values(const std::vector<int64_t> &from, std::vector<int64_t> &to) {
+    const int64_t *source = from.data();
+    int64_t *target = to.data();
+    for (size_t at = 0, size = from.size(); at < size; ++at)
+        target[at] = source[at];
+}
+
 } // namespace
 
 uint64_t TagTable::new_names() {
@@ -48,11 +57,11 @@ uint64_t TagTable::new_names() {
 
 TagTable &TagTable::operator=(const TagTable &other) {
     if (names_ != 0 && names_ == other.names_) {
-        for (size_t at = 0; at < entries_.size(); ++at)
-            entries_[at].second = other.entries_[at].second;
+        copy_values(other.values_, values_);
         return *this;
     }
-    entries_ = other.entries_;
+    names_in_order_ = other.names_in_order_;
+    values_ = other.values_;
     names_ = other.names_;
     if (!other.index_.empty())
         index_ = other.index_;
@@ -62,74 +71,88 @@ TagTable &TagTable::operator=(const TagTable &other) {
 }
 
 TagTable::TagTable(TagTable &&other) noexcept
-    : entries_(std::move(other.entries_)), names_(std::exchange(other.names_, 0)),
-      index_(std::move(other.index_)) {
-    other.entries_.clear();
+    : names_in_order_(std::move(other.names_in_order_)), values_(std::move(other.values_)),
+      names_(std::exchange(other.names_, 0)), index_(std::move(other.index_)) {
+    other.names_in_order_.clear();
+    other.values_.clear();
     other.index_.clear();
 }
 
 TagTable &TagTable::operator=(TagTable &&other) noexcept {
-    entries_ = std::move(other.entries_);
+    names_in_order_ = std::move(other.names_in_order_);
+    values_ = std::move(other.values_);
     index_ = std::move(other.index_);
     names_ = std::exchange(other.names_, 0);
-    other.entries_.clear();
+    other.names_in_order_.clear();
+    other.values_.clear();
     other.index_.clear();
     return *this;
 }
 
 bool TagTable::operator==(const TagTable &other) const {
-    if (names_ != 0 && names_ == other.names_)
-        return std::equal(entries_.begin(), entries_.end(), other.entries_.begin(),
-                          [](const Entry &a, const Entry &b) { return a.second == b.second; });
-    return entries_ == other.entries_;
+    if (values_.size() != other.values_.size())
+        return false;
+    for (size_t at = 0; at < values_.size(); ++at)
+        if (values_[at] != other.values_[at])
+            return false;
+    return (names_ != 0 && names_ == other.names_) || names_in_order_ == other.names_in_order_;
+}
+
+std::vector<TagTable::Entry> TagTable::entries() const {
+    std::vector<Entry> entries;
+    entries.reserve(values_.size());
+    for (size_t at = 0; at < values_.size(); ++at)
+        entries.emplace_back(names_in_order_[at], values_[at]);
+    return entries;
 }
 
 size_t TagTable::place(std::string_view name) const {
     if (!index_.empty()) {
         const auto found = index_.find(name);
-        return found == index_.end() ? entries_.size() : found->second;
+        return found == index_.end() ? size() : found->second;
     }
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [name](const Entry &entry) {
-        return same_name(entry.first, name);
-    });
-    return static_cast<size_t>(found - entries_.begin());
+    const auto found =
+        std::find_if(names_in_order_.begin(), names_in_order_.end(),
+                     [name](const std::string &held) { return same_name(held, name); });
+    return static_cast<size_t>(found - names_in_order_.begin());
 }
 
 int64_t TagTable::get(std::string_view name) const {
     const size_t at = place(name);
-    return at == entries_.size() ? 0 : entries_[at].second;
+    return at == size() ? 0 : values_[at];
 }
 
 bool TagTable::contains(std::string_view name) const {
-    return place(name) != entries_.size();
+    return place(name) != size();
 }
 
 void TagTable::set(const std::string &name, int64_t value) {
     const size_t at = place(name);
-    if (at != entries_.size()) {
-        entries_[at].second = value;
+    if (at != size()) {
+        values_[at] = value;
         return;
     }
-    entries_.emplace_back(name, value);
+    names_in_order_.push_back(name);
+    values_.push_back(value);
     names_ = new_names();
-    if (entries_.size() > INDEXED_FROM) {
+    if (size() > INDEXED_FROM) {
         if (index_.empty())
-            for (size_t earlier = 0; earlier + 1 < entries_.size(); ++earlier)
-                index_.emplace(entries_[earlier].first, earlier);
+            for (size_t earlier = 0; earlier + 1 < size(); ++earlier)
+                index_.emplace(names_in_order_[earlier], earlier);
         index_.emplace(name, at);
     }
 }
 
 void TagTable::add(const std::string &name, int64_t amount) {
     const size_t at = place(name);
-    if (at == entries_.size())
+    if (at == size())
         set(name, amount);
     else
         add_at(at, amount);
 }
 
 void TagTable::add_at(size_t place, int64_t amount) {
-    entries_[place].second = wrapping_add(entries_[place].second, amount);
+    values_[place] = wrapping_add(values_[place], amount);
 }
 
 } // namespace zanto

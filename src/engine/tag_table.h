@@ -3,8 +3,9 @@
 // has a handful of tags and every connection carries a small table of changes that the engine
 // copies as the player connects, so small tables are searched in place and only a large one
 // (from a story with very many tags) keeps an index by name. A story state holds a table and
-// tools copy states by the million; tables that hold the same names in the same order, as the
-// copies of one table do until a name is added, copy and compare only their values.
+// tools copy states by the million: the values lie apart from the names, and tables that hold
+// the same names in the same order, as the copies of one table do until a name is added, copy
+// and compare only their values, one block of numbers.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ public:
     TagTable() = default;
     // Copies leave a small table's (empty) index alone: the engine copies connections, and their
     // tables of changes, every time the player connects.
-    TagTable(const TagTable &other) : entries_(other.entries_), names_(other.names_) {
+    TagTable(const TagTable &other)
+        : names_in_order_(other.names_in_order_), values_(other.values_), names_(other.names_) {
         if (!other.index_.empty())
             index_ = other.index_;
     }
@@ -43,16 +45,19 @@ public:
     // Tags by their place in table order, for callers that looked the place up once: the place
     // of a tag, size() when the table does not hold it, and its value there.
     size_t place_of(std::string_view name) const { return place(name); }
-    int64_t value_at(size_t place) const { return entries_[place].second; }
-    void set_at(size_t place, int64_t value) { entries_[place].second = value; }
+    int64_t value_at(size_t place) const { return values_[place]; }
+    void set_at(size_t place, int64_t value) { values_[place] = value; }
     void add_at(size_t place, int64_t amount);
     // The list of names the table holds, as a number: tables with the same number hold the same
     // names in the same order, so places looked up in one hold in the other. 0 for no names.
     uint64_t names() const { return names_; }
-    // The tags in table order.
-    const std::vector<Entry> &entries() const { return entries_; }
-    bool empty() const { return entries_.empty(); }
-    size_t size() const { return entries_.size(); }
+    // The tags in table order, as pairs of name and value made for the caller.
+    std::vector<Entry> entries() const;
+    // The names in table order, and the values at the same places.
+    const std::vector<std::string> &names_in_order() const { return names_in_order_; }
+    const std::vector<int64_t> &values() const { return values_; }
+    bool empty() const { return values_.empty(); }
+    size_t size() const { return values_.size(); }
 
     bool operator==(const TagTable &other) const;
 
@@ -67,18 +72,19 @@ private:
     // Tables with more tags than this keep index_.
     static constexpr size_t INDEXED_FROM = 16;
 
-    // The place of a tag in entries_, or entries_.size() when the table does not hold it.
+    // The place of a tag in the table, or size() when the table does not hold it.
     size_t place(std::string_view name) const;
 
     // A number for a new list of names, never handed out before.
     static uint64_t new_names();
 
-    std::vector<Entry> entries_; // tags in order of first appearance
-    // The list of names in entries_: tables with the same number hold the same names in the
-    // same order. 0 for a table without names; a table that gains a name takes a new number.
+    std::vector<std::string> names_in_order_; // tags in order of first appearance
+    std::vector<int64_t> values_;             // by place, beside the names
+    // The list of names in names_in_order_: tables with the same number hold the same names in
+    // the same order. 0 for a table without names; a table that gains a name takes a new number.
     uint64_t names_ = 0;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>
-        index_; // tag name to its place in entries_, once the table is large
+        index_; // tag name to its place, once the table is large
 };
 
 } // namespace zanto

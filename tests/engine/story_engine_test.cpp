@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace zanto {
 namespace {
 
@@ -142,6 +148,127 @@ TEST(Refresh, SharedPathIdIsOneSignal) {
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{1, 2}));
     engine._consume(data.signals[0]);
     EXPECT_EQ(active_paths(engine), (std::vector<int64_t>{2})) << "the twin is consumed too";
+}
+
+Connection named(const std::string &name) {
+    Connection connection;
+    connection.name = name;
+    return connection;
+}
+
+// Copies share what they hold: every way of copying, moving, putting back and letting go leaves
+// each copy holding what it should, and the sanitizer build sees every copy freed once.
+TEST(ConnectionCopy, CopiesHoldTheirConnectionUntilTheLastLetsGo) {
+    ConnectionCopy harbour(named("Harbour"));
+    ConnectionCopy kept = harbour;
+    ConnectionCopy lighthouse(named("Lighthouse"));
+    lighthouse = kept; // the lighthouse's only holder lets go
+    EXPECT_EQ(lighthouse->name, "Harbour");
+    const ConnectionCopy &itself = lighthouse;
+    lighthouse = itself;
+    harbour.reset();
+    EXPECT_FALSE(harbour.has_value());
+    EXPECT_EQ(kept->name, "Harbour") << "the other holders keep it";
+    ConnectionCopy moved = std::move(kept);
+    EXPECT_FALSE(kept.has_value());
+    EXPECT_EQ(moved->name, "Harbour");
+    moved = ConnectionCopy(named("Pier"));
+    EXPECT_EQ(moved->name, "Pier");
+    EXPECT_EQ(lighthouse->name, "Harbour");
+    EXPECT_TRUE(lighthouse == ConnectionCopy(named("Harbour"))) << "== compares what is held";
+    EXPECT_FALSE(lighthouse == moved);
+    kept = std::move(lighthouse);
+    EXPECT_EQ(kept->name, "Harbour");
+}
+
+// Seventy signals, so that the engine's sets of signals take two words: small, shared, large and
+// negative path ids, masks up to bit 63, rules and hijacks, spread over both words.
+GameData seventy_signals() {
+    Json signals = Json::array();
+    for (int index = 0; index < 70; ++index) {
+        int64_t path_id = index + 1;
+        if (index >= 60 && index <= 64)
+            path_id = 63; // one path across the two words
+        else if (index == 65 || index == 66)
+            path_id = 200;
+        else if (index == 67)
+            path_id = -5;
+        else if (index == 68)
+            path_id = 64;
+        Json signal = {{"path_id", path_id}, {"hijack", index == 30 || index == 66}};
+        if (index % 7 == 3)
+            signal["asa_mask"] = int64_t{1} << (index % 5);
+        if (index == 62 || index == 69)
+            signal["asa_mask"] = std::numeric_limits<int64_t>::min();
+        if (index % 11 == 5)
+            signal["comparisons"] = Json::array({{{"origin", "a"}, {"operation", 1}}});
+        signals.push_back(signal);
+    }
+    return story_from_json(Json{{"signals", signals}, {"initial_tags", {{"a", 0}}}}.dump());
+}
+
+// What refresh makes of a state without acts, one signal at a time in story order.
+std::pair<std::vector<int64_t>, int64_t> refreshed_one_by_one(const StoryEngine &engine) {
+    const StoryState &state = engine.state();
+    std::vector<int64_t> active = active_paths(engine);
+    for (const Signal &signal : engine.data.signals) {
+        if (state.consumed.count(signal.path_id) != 0 ||
+            std::find(active.begin(), active.end(), signal.path_id) != active.end() ||
+            !engine.is_signal_available(signal))
+            continue;
+        if (signal.hijack)
+            return {active, signal.path_id};
+        if (active.size() < ACTIVE_LIMIT)
+            active.push_back(signal.path_id);
+    }
+    return {active, 0};
+}
+
+TEST(Refresh, AgreesWithTheSignalsReadOneByOneAcrossManySignals) {
+    const GameData data = seventy_signals();
+    struct Case {
+        const char *name;
+        int64_t mask;
+        std::vector<int64_t> used_up;
+        std::vector<size_t> on_field; // signal indexes
+        int64_t a;
+    };
+    std::vector<int64_t> first_sixty;
+    for (int64_t path_id = 1; path_id <= 60; ++path_id)
+        first_sixty.push_back(path_id);
+    std::vector<int64_t> all_but_hijack_path = first_sixty;
+    std::erase(all_but_hijack_path, 31);
+    const Case cases[] = {
+        {"a new story", 0, {}, {}, 0},
+        {"the first word used up", 0, first_sixty, {}, 0},
+        {"the first word used up, every mask bit set", -1, first_sixty, {}, 1},
+        {"a shared path on the field", -1, all_but_hijack_path, {61}, 1},
+        {"large and negative paths used up", -1, {1, 2, 3, 200, -5, 64}, {}, 1},
+        {"the field full", 31, {}, {0, 1, 2, 4}, 1},
+        {"only bit 63 and the hijack's path used up",
+         std::numeric_limits<int64_t>::min(),
+         all_but_hijack_path,
+         {},
+         0},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        StoryEngine engine(data);
+        {
+            auto state = edit_state(engine);
+            state->mask = test.mask;
+            state->consumed = PathSet(std::set<int64_t>(test.used_up.begin(), test.used_up.end()));
+            state->active.clear();
+            for (const size_t index : test.on_field)
+                state->active.push_back(&data.signals[index]);
+            state->queued_hijack = nullptr;
+            state->tags.set("a", test.a);
+        }
+        const auto [active, hijack] = refreshed_one_by_one(engine);
+        engine.refresh();
+        EXPECT_EQ(active_paths(engine), active);
+        EXPECT_EQ(engine.state().queued_hijack ? engine.state().queued_hijack->path_id : 0, hijack);
+    }
 }
 
 const char *const ACTS = R"({"signals": [

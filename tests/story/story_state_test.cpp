@@ -1,16 +1,19 @@
 // A story state through the checker's packed key: every tag value its field can hold comes back
-// as it went in, the widest fields included, and one past what a field holds is refused.
+// as it went in, the widest fields included, and one past what a field holds is refused; and the
+// squeezing of a word down to the bits a story can set, run by run or a byte at a time.
 #include "engine/content.h"
 #include "story_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace zanto::story {
 namespace {
@@ -61,6 +64,41 @@ TEST_F(PackedKey, TagValuesComeBackAsTheyWentIn) {
 TEST_F(PackedKey, AValuePastItsFieldIsRefused) {
     EXPECT_THROW(round_trip({{"trust", 1000000}}), std::length_error);
     EXPECT_THROW(round_trip({{"trust", -1000000}}), std::length_error);
+}
+
+// The settable bits of a word, taken one by one: the lowest settable bit goes to bit 0.
+uint64_t squeezed_bit_by_bit(uint64_t settable, uint64_t word) {
+    uint64_t squeezed = 0;
+    unsigned at = 0;
+    for (unsigned bit = 0; bit < 64; ++bit)
+        if ((settable >> bit) & 1)
+            squeezed |= ((word >> bit) & 1) << at++;
+    return squeezed;
+}
+
+TEST(BitRuns, SqueezeKeepsTheSettableBitsInOrderAndSpreadPutsThemBack) {
+    const std::pair<const char *, uint64_t> cases[] = {
+        {"nothing settable", 0},
+        {"one run, as a story's paths 1 to 21", 0x3FFFFE},
+        {"two runs", 0xF0F0},
+        {"every bit", ~uint64_t{0}},
+        {"scattered, as a story's mask", 0b1110'0100'0111'1101'0110'0100},
+        {"alternate bits, in every byte", 0x5555'5555'5555'5555},
+        {"bits in the top bytes only, bit 63 among them", 0x8100'0000'0000'0300},
+    };
+    const uint64_t words[] = {0, ~uint64_t{0}, 0x0123'4567'89AB'CDEF, 0xFEDC'BA98'7654'3210,
+                              uint64_t{1} << 63};
+    for (const auto &[name, settable] : cases) {
+        SCOPED_TRACE(name);
+        const BitRuns runs(settable);
+        EXPECT_EQ(runs.count(), static_cast<unsigned>(std::popcount(settable)));
+        for (const uint64_t word : words) {
+            SCOPED_TRACE(word);
+            const uint64_t squeezed = runs.squeeze(word & settable);
+            EXPECT_EQ(squeezed, squeezed_bit_by_bit(settable, word));
+            EXPECT_EQ(runs.spread(squeezed), word & settable);
+        }
+    }
 }
 
 } // namespace

@@ -88,6 +88,7 @@ public:
         seen.tag_low.assign(index.tag_count(), std::numeric_limits<int64_t>::max());
         seen.tag_high.assign(index.tag_count(), std::numeric_limits<int64_t>::min());
         targets.resize(index.connection_count() + signals);
+        parent_holds_.assign((signals + 63) / 64, 0);
     }
 
     // The state a new game starts in.
@@ -104,15 +105,17 @@ public:
         if (parent_.game_over)
             return;
         seat_.load(parent_);
+        mark_held(true);
         if (parent_.queued_hijack != NONE) {
             play_hijack(parent_.queued_hijack);
         } else {
             for (size_t at = 0; at < parent_.active.size(); ++at) {
-                if (at > 0)
+                if (at > 0 && !back_at_loaded_)
                     engine().set_state(seat_.loaded());
                 intercept(parent_.active[at]);
             }
         }
+        mark_held(false);
         if (!moved_)
             note(seen.stuck[parent_.act_index], Sighting{state, NONE});
     }
@@ -236,36 +239,49 @@ private:
         emit(step, connection);
     }
 
-    static bool holds(const NumberedState &state, uint32_t signal) {
-        return state.queued_hijack == signal ||
-               std::find(state.active.begin(), state.active.end(), signal) != state.active.end();
-    }
-
     // Notes the signals that a move made active or queued, as the engine holds them after it.
     void note_routes(uint32_t from) {
-        std::vector<uint32_t> &seen_targets = targets[from];
-        auto note_target = [&](uint32_t target) {
-            if (std::find(seen_targets.begin(), seen_targets.end(), target) == seen_targets.end())
-                seen_targets.push_back(target);
-        };
-        auto route = [&](const Signal *target) {
-            const uint32_t number = index_.signal_number(target);
-            if (!holds(parent_, number))
-                note_target(number);
-        };
         const StoryState &after = engine().state();
-        std::for_each(after.active.begin(), after.active.end(), route);
+        for (const Signal *target : after.active)
+            note_route(from, target);
         if (after.queued_hijack)
-            route(after.queued_hijack);
+            note_route(from, after.queued_hijack);
         if (after.game_over && !parent_.game_over)
-            note_target(static_cast<uint32_t>(index_.signal_count()));
+            note_target(from, static_cast<uint32_t>(index_.signal_count()));
+    }
+
+    // A route to a signal that the state the move started from did not hold already.
+    void note_route(uint32_t from, const Signal *target) {
+        const uint32_t number = index_.signal_number(target);
+        if (!test_bit(parent_holds_, number))
+            note_target(from, number);
+    }
+
+    void note_target(uint32_t from, uint32_t target) {
+        std::vector<uint32_t> &seen_targets = targets[from];
+        if (std::find(seen_targets.begin(), seen_targets.end(), target) == seen_targets.end())
+            seen_targets.push_back(target);
+    }
+
+    // Marks the signals that the parent holds, active or queued, in parent_holds_, or clears
+    // them again.
+    void mark_held(bool held) {
+        auto mark = [&](uint32_t signal) {
+            uint64_t &word = parent_holds_[signal / 64];
+            const uint64_t bit = uint64_t{1} << (signal % 64);
+            word = held ? word | bit : word & ~bit;
+        };
+        std::for_each(parent_.active.begin(), parent_.active.end(), mark);
+        if (parent_.queued_hijack != NONE)
+            mark(parent_.queued_hijack);
     }
 
     // Hands on the state that an interception left without a connection leads to. Walking
     // away from a switchboard mostly leads back to the state the interception started from,
     // which the engine shows without being read and packed.
     void walk_away(Step step) {
-        if (seat_.returned_to(seat_.loaded())) {
+        back_at_loaded_ = seat_.returned_to(seat_.loaded());
+        if (back_at_loaded_) {
             ++seen.transitions;
             return;
         }
@@ -309,6 +325,10 @@ private:
     const uint64_t *parent_key_ = nullptr;
     std::vector<uint64_t> *out_ = nullptr;
     bool moved_ = false; // some move of the state leads to another state
+    // The engine holds the state loaded, as the last interception left it: the next one needs
+    // no copy of it.
+    bool back_at_loaded_ = false;
+    BitWords parent_holds_; // by signal: held by the state being expanded
 };
 
 SearchOutOfMemory::SearchOutOfMemory(size_t states, size_t bytes)

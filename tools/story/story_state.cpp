@@ -27,6 +27,15 @@ int64_t unzigzag(uint64_t value) {
 // Path ids below this are looked up in a table rather than a hash map.
 constexpr int64_t SMALL_PATH_IDS = 4096;
 
+// Puts a value into its place among the first `count` values of a sorted list, which has room
+// for one more: the signals on offer are a handful, and sorting them in place costs less than
+// a call to std::sort.
+void insert_in_order(uint32_t *sorted, size_t count, uint32_t value) {
+    for (; count > 0 && sorted[count - 1] > value; --count)
+        sorted[count] = sorted[count - 1];
+    sorted[count] = value;
+}
+
 size_t words_for(size_t bits) {
     return (bits + 63) / 64;
 }
@@ -45,20 +54,25 @@ BitRuns::BitRuns(uint64_t settable) : settable_(settable) {
         count_ += width;
         bits = width + shift == 64 ? 0 : bits & ~((uint64_t{1} << (shift + width)) - 1);
     }
+    if (runs_.size() > MOST_RUNS)
+        build_tables();
 }
 
-uint64_t BitRuns::squeeze(uint64_t word) const {
-    uint64_t squeezed = 0;
-    for (const Run &run : runs_)
-        squeezed |= ((word >> run.shift) & run.ones) << run.at;
-    return squeezed;
+void BitRuns::build_tables() {
+    for (unsigned shift = 0; shift < 64; shift += 8)
+        if (((settable_ >> shift) & 0xFF) != 0)
+            add_table(squeeze_tables_, shift, true);
+    for (unsigned shift = 0; shift < count_; shift += 8)
+        add_table(spread_tables_, shift, false);
 }
 
-uint64_t BitRuns::spread(uint64_t squeezed) const {
-    uint64_t word = 0;
-    for (const Run &run : runs_)
-        word |= ((squeezed >> run.at) & run.ones) << run.shift;
-    return word;
+void BitRuns::add_table(std::vector<ByteTable> &tables, unsigned shift, bool squeezing) {
+    tables.push_back(ByteTable{shift, tables_.size()});
+    for (uint64_t byte = 0; byte < 256; ++byte) {
+        const uint64_t word = byte << shift;
+        tables_.push_back(squeezing ? by_runs<&Run::shift, &Run::at>(word)
+                                    : by_runs<&Run::at, &Run::shift>(word));
+    }
 }
 
 StoryIndex::StoryIndex(const GameData &data) : data_(data) {
@@ -93,7 +107,7 @@ StoryIndex::StoryIndex(const GameData &data) : data_(data) {
         for (const int64_t path_id : path_ids_)
             id_words[static_cast<size_t>(path_id) / 64] |= uint64_t{1} << (path_id % 64);
         for (const uint64_t word : id_words)
-            path_words_.emplace_back(word);
+            path_words_.push_back(PathWord{BitRuns(word), {}, {}});
     }
     lay_out_key();
 }
@@ -204,11 +218,15 @@ void StoryIndex::lay_out_key() {
     auto field = [&at](unsigned width) {
         const KeyField laid = field_at(at, width);
         at += width;
-        // A field without bits reads and writes nothing, and may lie past the last word.
-        return width == 0 ? KeyField{} : laid;
+        return laid;
     };
     mask_field_ = field(mask_bits_.count());
-    consumed_start_ = at;
+    size_t number_at = 0; // the bit where a word's squeezed ids begin, among the path numbers
+    for (PathWord &word : path_words_) {
+        word.in_key = field_at(at + number_at, word.ids.count());
+        word.in_numbers = field_at(number_at, word.ids.count());
+        number_at += word.ids.count();
+    }
     for (size_t done = 0; done < path_count(); done += 64)
         consumed_fields_.push_back(
             field(static_cast<unsigned>(std::min<size_t>(64, path_count() - done))));
@@ -224,19 +242,6 @@ void StoryIndex::lay_out_key() {
     key_words_ = std::max<size_t>(1, words_for(at));
 }
 
-void StoryIndex::put(uint64_t *key, const KeyField &field, uint64_t value) {
-    key[field.word] |= value << field.shift;
-    if (field.crosses)
-        key[field.word + 1] |= value >> (64 - field.shift);
-}
-
-uint64_t StoryIndex::take(const uint64_t *key, const KeyField &field) {
-    uint64_t value = key[field.word] >> field.shift;
-    if (field.crosses)
-        value |= key[field.word + 1] << (64 - field.shift);
-    return value & ones(field.width);
-}
-
 NumberedState StoryIndex::blank_state() const {
     NumberedState state;
     state.tags.assign(tag_count(), 0);
@@ -247,8 +252,8 @@ NumberedState StoryIndex::blank_state() const {
 
 std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
     std::vector<uint32_t> numbers;
-    for (const auto &entry : tags.entries())
-        numbers.push_back(tag_number(entry.first));
+    for (const std::string &name : tags.names_in_order())
+        numbers.push_back(tag_number(name));
     return numbers;
 }
 
@@ -261,7 +266,7 @@ std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
 // - no notes and no achievements: no rule reads them, so two play-throughs that differ only in
 //   what they collected have the same future; what every move collects is gathered story-wide;
 // - a tag that is absent and a tag at 0, which read the same.
-void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
+void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
     // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
@@ -276,25 +281,48 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> &tag_
         put(key, hijack_field_, signal_number(state.queued_hijack) + 1);
     if (state.active.size() > ACTIVE_LIMIT)
         throw std::length_error("more signals on offer than the field holds");
-    std::array<uint32_t, ACTIVE_LIMIT> on_offer{};
+    std::array<uint32_t, ACTIVE_LIMIT> on_offer;
     for (size_t slot = 0; slot < state.active.size(); ++slot)
-        on_offer[slot] = signal_number(state.active[slot]) + 1;
-    std::sort(on_offer.begin(), on_offer.begin() + static_cast<ptrdiff_t>(state.active.size()));
+        insert_in_order(on_offer.data(), slot, signal_number(state.active[slot]) + 1);
     for (size_t slot = 0; slot < state.active.size(); ++slot)
         put(key, active_fields_[slot], on_offer[slot]);
     put(key, class_field_, last_connection + 1);
+    if (tag_at_place)
+        pack_tags(state.tags.values(), *tag_at_place, key);
+    else
+        pack_tags_in_number_order(state.tags.values(), key);
+}
+
+void StoryIndex::pack_tags(const std::vector<int64_t> &values,
+                           const std::vector<uint32_t> &tag_at_place, uint64_t *key) const {
     // A tag the table lacks reads as 0, which its cleared field already holds.
-    const auto &entries = state.tags.entries();
-    for (size_t place = 0; place < entries.size(); ++place) {
+    for (size_t place = 0; place < values.size(); ++place) {
         const uint32_t tag = tag_at_place[place];
         if (tag == NONE)
             continue;
         const KeyField &field = tag_fields_[tag];
-        const uint64_t zigzagged = zigzag(entries[place].second);
+        const uint64_t zigzagged = zigzag(values[place]);
         if ((zigzagged & field.beyond) != 0)
             throw_past_width(tag);
         put(key, field, zigzagged);
     }
+}
+
+void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
+                                           uint64_t *key) const {
+    // Every value is put, and whether one went past its field is asked once, after them all.
+    uint64_t past_width = 0;
+    const int64_t *value = values.data();
+    for (const KeyField &field : tag_fields_) {
+        const uint64_t zigzagged = zigzag(*value++);
+        past_width |= zigzagged & field.beyond;
+        put(key, field, zigzagged);
+    }
+    if (past_width == 0)
+        return;
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
+        if ((zigzag(values[tag]) & tag_fields_[tag].beyond) != 0)
+            throw_past_width(tag);
 }
 
 void StoryIndex::throw_past_width(uint32_t tag) const {
@@ -302,6 +330,9 @@ void StoryIndex::throw_past_width(uint32_t tag) const {
 }
 
 StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
+    // A field without bits reads and writes nothing, and may lie past the last word.
+    if (width == 0)
+        return KeyField{};
     const auto shift = static_cast<unsigned>(at % 64);
     return KeyField{static_cast<uint32_t>(at / 64), shift, width, shift + width > 64, ~ones(width)};
 }
@@ -310,13 +341,8 @@ void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
     if (paths_as_bits()) {
         // The squeezed words of ids lie one after another where the consumed fields begin.
         const std::vector<uint64_t> &id_words = consumed.bits();
-        size_t at = consumed_start_;
-        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word) {
-            const BitRuns &runs = path_words_[word];
-            if (runs.count() != 0)
-                put(key, field_at(at, runs.count()), runs.squeeze(id_words[word]));
-            at += runs.count();
-        }
+        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word)
+            put(key, path_words_[word].in_key, path_words_[word].ids.squeeze(id_words[word]));
         return;
     }
     // The engine lists its paths by ascending id, which is path number order: each word of bits
@@ -338,13 +364,9 @@ void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
 
 void StoryIndex::path_ids_of(const BitWords &numbers, std::vector<uint64_t> &id_words) const {
     id_words.resize(path_words_.size());
-    size_t at = 0;
-    for (size_t word = 0; word < path_words_.size(); ++word) {
-        const BitRuns &runs = path_words_[word];
+    for (size_t word = 0; word < path_words_.size(); ++word)
         id_words[word] =
-            runs.count() == 0 ? 0 : runs.spread(take(numbers.data(), field_at(at, runs.count())));
-        at += runs.count();
-    }
+            path_words_[word].ids.spread(take(numbers.data(), path_words_[word].in_numbers));
 }
 
 void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
@@ -417,9 +439,9 @@ void EngineSeat::load(const NumberedState &state) {
 }
 
 void EngineSeat::load_tags(const std::vector<int64_t> &tags) {
-    const auto &entries = loaded_.tags.entries();
+    const std::vector<int64_t> &values = loaded_.tags.values();
     for (uint32_t tag = 0; tag < tags.size(); ++tag)
-        if (entries[tag].second != tags[tag])
+        if (values[tag] != tags[tag])
             loaded_.tags.set_at(tag, tags[tag]);
 }
 
@@ -460,13 +482,16 @@ void EngineSeat::pack(uint32_t finished, uint64_t *key) {
     const StoryState &state = engine_.state();
     // Only a tag the story does not number can be new to a loaded table.
     tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
-    index_.pack(state, tag_at_place_,
+    // A table with the names of the one loaded holds the story's tags in number order.
+    const bool in_number_order = state.tags.names() == loaded_.tags.names();
+    index_.pack(state, in_number_order ? nullptr : &tag_at_place_,
                 finished != NONE ? index_.connection_class(finished) : loaded_class_, key);
 }
 
 void EngineSeat::pack_beginning(uint64_t *key) {
     const StoryState &state = engine_.state();
-    index_.pack(state, index_.tag_numbers(state.tags), NONE, key);
+    const std::vector<uint32_t> tag_at_place = index_.tag_numbers(state.tags);
+    index_.pack(state, &tag_at_place, NONE, key);
 }
 
 void EngineSeat::gather_rewards() {

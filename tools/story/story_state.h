@@ -34,15 +34,23 @@ inline constexpr size_t MAX_SIGNALS = 65534;
 inline constexpr size_t MAX_CONNECTIONS_PER_SIGNAL = 255;
 
 // The bits of a word that can ever be set, as runs of neighbouring bits: squeezes a word down
-// to those bits, in order, and spreads a squeezed word out again.
+// to those bits, in order, and spreads a squeezed word out again. A word with few runs is
+// handled run by run; one whose bits lie scattered (a story's mask) a byte at a time, each byte
+// looked up in a table of what its 256 values turn into.
 class BitRuns {
 public:
     explicit BitRuns(uint64_t settable = 0);
 
     uint64_t settable() const { return settable_; }
     unsigned count() const { return count_; }
-    uint64_t squeeze(uint64_t word) const;
-    uint64_t spread(uint64_t squeezed) const;
+    uint64_t squeeze(uint64_t word) const {
+        return tables_.empty() ? by_runs<&Run::shift, &Run::at>(word)
+                               : by_bytes(squeeze_tables_, word);
+    }
+    uint64_t spread(uint64_t squeezed) const {
+        return tables_.empty() ? by_runs<&Run::at, &Run::shift>(squeezed)
+                               : by_bytes(spread_tables_, squeezed);
+    }
 
 private:
     struct Run {
@@ -50,9 +58,36 @@ private:
         unsigned at;    // where it lies in a squeezed word
         uint64_t ones;  // as many low bits set as the run is wide
     };
+    // What each value of one byte of a word turns into.
+    struct ByteTable {
+        unsigned shift; // where the byte lies in the word
+        size_t first;   // where its 256 values begin in tables_
+    };
+    // Words with more runs than this are handled a byte at a time.
+    static constexpr size_t MOST_RUNS = 2;
+
+    template <unsigned Run::*From, unsigned Run::*To> uint64_t by_runs(uint64_t word) const {
+        uint64_t moved = 0;
+        for (const Run &run : runs_)
+            moved |= ((word >> run.*From) & run.ones) << run.*To;
+        return moved;
+    }
+    uint64_t by_bytes(const std::vector<ByteTable> &tables, uint64_t word) const {
+        const uint64_t *values = tables_.data();
+        uint64_t moved = 0;
+        for (const ByteTable &table : tables)
+            moved |= values[table.first + ((word >> table.shift) & 0xFF)];
+        return moved;
+    }
+    // Tables for the bytes that hold bits, to squeeze a word and to spread a squeezed one.
+    void build_tables();
+    void add_table(std::vector<ByteTable> &tables, unsigned shift, bool squeezing);
+
     std::vector<Run> runs_;
     uint64_t settable_;
     unsigned count_ = 0;
+    std::vector<uint64_t> tables_; // the byte tables' values, 256 per table
+    std::vector<ByteTable> squeeze_tables_, spread_tables_;
 };
 
 // One packed story state, unpacked, with every name replaced by its number in the StoryIndex.
@@ -105,9 +140,10 @@ public:
     // Words of a packed state.
     size_t key_words() const { return key_words_; }
     // Packs a story state, given the tag number of each place in its tag table (NONE for a tag
-    // the story does not number) and the class of its last connection. Throws
-    // std::length_error when a value cannot be packed.
-    void pack(const StoryState &state, const std::vector<uint32_t> &tag_at_place,
+    // the story does not number; no list for a table that holds every tag the story numbers, in
+    // number order) and the class of its last connection. Throws std::length_error when a value
+    // cannot be packed.
+    void pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
               uint32_t last_connection, uint64_t *key) const;
     void unpack(const uint64_t *key, NumberedState &state) const;
     // An empty state of the right sizes.
@@ -152,31 +188,48 @@ private:
     std::vector<uint32_t> connection_class_;        // by connection
     std::vector<Connection> class_representatives_; // by class
     BitRuns mask_bits_;                             // the mask bits the story can ever set
-    // For each word of PathSet's bits, the ids of the story's paths in it, as runs: the path
-    // numbers are the ids in ascending order, so the squeezed words follow one another. Empty
-    // unless every path id is one that PathSet keeps as a bit.
-    std::vector<BitRuns> path_words_;
 
     // Where a field lies in a packed key: the fields follow one another bit by bit, and one
     // may run over from a word into the next.
     struct KeyField {
         uint32_t word = 0;
         unsigned shift = 0, width = 0;
-        bool crosses = false; // runs over into the next word
-        uint64_t beyond = 0;  // the bits of a value that do not fit the field
+        bool crosses = false;           // runs over into the next word
+        uint64_t beyond = ~uint64_t{0}; // the bits of a value that do not fit the field
     };
     // A field of `width` bits from bit `at` of a key.
     static KeyField field_at(size_t at, unsigned width);
     // Writes a value, whose bits above the field's width are clear, into a cleared field.
-    static void put(uint64_t *key, const KeyField &field, uint64_t value);
+    static void put(uint64_t *key, const KeyField &field, uint64_t value) {
+        key[field.word] |= value << field.shift;
+        if (field.crosses)
+            key[field.word + 1] |= value >> (64 - field.shift);
+    }
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
+    void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
+                   uint64_t *key) const;
+    void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
-    static uint64_t take(const uint64_t *key, const KeyField &field);
+    static uint64_t take(const uint64_t *key, const KeyField &field) {
+        uint64_t value = key[field.word] >> field.shift;
+        if (field.crosses)
+            value |= key[field.word + 1] << (64 - field.shift);
+        return value & ~field.beyond;
+    }
+
+    // A word of PathSet's bits: the ids of the story's paths in it, as runs, and where their
+    // squeezed bits lie in a key and among the words of path numbers. The path numbers are the
+    // ids in ascending order, so the squeezed words follow one another.
+    struct PathWord {
+        BitRuns ids;
+        KeyField in_key, in_numbers;
+    };
 
     KeyField mask_field_, act_field_, over_field_, hijack_field_, class_field_;
+    // By word of PathSet's bits; empty unless every path id is one that PathSet keeps as a bit.
+    std::vector<PathWord> path_words_;
     std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
-    size_t consumed_start_ = 0;             // the bit of a key where they begin
     std::array<KeyField, ACTIVE_LIMIT> active_fields_;
     std::vector<KeyField> tag_fields_;
     size_t key_words_ = 0;
