@@ -55,7 +55,7 @@ void on_screen(ScreenState state, ZantoGame &game) {
     game.show(state);
 }
 
-const bool registered =
+const bool game_frames_registered =
     (register_frame_case("GameMenuFrame",
                          game_case([](ZantoGame &game) { on_screen(ScreenState::menu, game); })),
      register_frame_case("GameHelpFrame",

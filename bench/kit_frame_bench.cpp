@@ -38,8 +38,8 @@ void draw_rings_frame(Canvas &canvas) {
     canvas.line({300, 184}, {300, 216}, PALE);
 }
 
-const bool registered = (register_canvas_case("KitFrame", draw_kit_frame),
-                         register_canvas_case("RingsFrame", draw_rings_frame), true);
+const bool kit_frames_registered = (register_canvas_case("KitFrame", draw_kit_frame),
+                                    register_canvas_case("RingsFrame", draw_rings_frame), true);
 
 } // namespace
 } // namespace zanto::bench

@@ -55,8 +55,8 @@ void register_paced_case(const std::string &name, void (*set_up)(ZantoGame &)) {
     }
 }
 
-const bool registered = (register_paced_case("PacedAetherFrame", four_signals),
-                         register_paced_case("PacedMenuFrame", main_menu), true);
+const bool paced_frames_registered = (register_paced_case("PacedAetherFrame", four_signals),
+                                      register_paced_case("PacedMenuFrame", main_menu), true);
 
 } // namespace
 } // namespace zanto::bench
