@@ -217,6 +217,10 @@ void Backgrounds::bring_in(Picture &picture) {
 }
 
 void Backgrounds::decode(Picture &picture) {
+    // A copy being read ahead is older than the one this decoding keeps: it is let go of.
+    if (picture.fetched.valid()) {
+        picture.fetched.get();
+    }
     // The file is checked again as it is opened: it may have changed since start-up.
     PictureFile file(picture.file);
     if (const std::string fault = file.check_header(); !fault.empty()) {
