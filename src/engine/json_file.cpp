@@ -190,7 +190,7 @@ std::optional<std::string> DocumentBuilder::repeated_key(const Members &members)
 // Where the value at path begins or, when the text does not hold it (a missing member), where
 // the nearest value holding it begins.
 std::optional<TextPlace> find_nearest_place(std::string_view text, JsonPath path) {
-    const JsonPlaces places(text);
+    const JsonPlaces places(text, &path);
     for (;; path.pop()) {
         if (const auto place = places.at(path))
             return place;

@@ -3,6 +3,7 @@
 #include "engine/readings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace zanto {
@@ -96,8 +97,11 @@ class PlaceRecorder {
 public:
     using Numbers = std::unordered_map<JsonPlaces::Child, size_t, JsonPlaces::ChildHash>;
 
-    PlaceRecorder(std::string_view text, std::vector<TextPlace> &places, Numbers &numbers)
-        : text_(text), counter_(text), places_(places), numbers_(numbers) {}
+    // Records every value, or only those along one path (the top level and each of the path's
+    // steps).
+    PlaceRecorder(std::string_view text, const JsonPath *along, std::vector<TextPlace> &places,
+                  Numbers &numbers)
+        : text_(text), along_(along), counter_(text), places_(places), numbers_(numbers) {}
 
     bool null() { return scalar(); }
     bool boolean(bool) { return scalar(); }
@@ -134,9 +138,19 @@ private:
             ++at;
         return at;
     }
+    // Whether a member or entry of the innermost open container is to be recorded.
+    bool kept(const JsonPlaces::Child &child) const {
+        if (along_ == nullptr)
+            return true;
+        const size_t step = open_.size() - 1; // the child's step along the path
+        return child.container != NOT_KEPT && step < along_->steps().size() &&
+               along_->steps()[step] == child.step;
+    }
     // Numbers the value that begins now, of the container given, and notes its place; a
-    // member given twice is found as its last.
+    // member given twice is found as its last. NOT_KEPT for a value off the path recorded.
     size_t number(std::optional<JsonPlaces::Child> child) {
+        if (child && !kept(*child))
+            return NOT_KEPT;
         const size_t value = places_.size();
         places_.push_back(counter_.at(value_start()));
         if (child)
@@ -168,7 +182,10 @@ private:
         return true;
     }
 
+    static constexpr size_t NOT_KEPT = SIZE_MAX;
+
     std::string_view text_;
+    const JsonPath *along_; // the one path whose values are recorded, or null for all
     PlaceCounter counter_;
     std::vector<TextPlace> &places_;
     Numbers &numbers_;
@@ -226,8 +243,8 @@ size_t JsonPlaces::ChildHash::operator()(const Child &child) const {
     return step ^ (child.container * 0x9E3779B97F4A7C15ull);
 }
 
-JsonPlaces::JsonPlaces(std::string_view text) {
-    PlaceRecorder recorder(text, places_, numbers_);
+JsonPlaces::JsonPlaces(std::string_view text, const JsonPath *along) {
+    PlaceRecorder recorder(text, along, places_, numbers_);
     const CountingReader begin(text.data(), recorder.taken());
     const CountingReader end(text.data() + text.size(), recorder.taken());
     Json::sax_parse(begin, end, &recorder);

@@ -71,7 +71,9 @@ TextPlace place_of_offset(std::string_view text, size_t offset);
 class JsonPlaces {
 public:
     JsonPlaces() = default;
-    explicit JsonPlaces(std::string_view text);
+    // Every value of the text; with a path, only the values along it (the top level and the
+    // value at each of its steps), for one message that needs no more.
+    explicit JsonPlaces(std::string_view text, const JsonPath *along = nullptr);
 
     // Where the value at path begins (for a member, where its name begins; for a member given
     // twice, its last); nothing when the text does not hold it, or not before a fault of its

@@ -278,7 +278,15 @@ TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
     const JsonPlaces places(text);
     for (const auto &c : cases) {
         EXPECT_EQ(places.at(c.path), c.place) << c.path.text();
+        EXPECT_EQ(JsonPlaces(text, &c.path).at(c.path), c.place) << "along " << c.path.text();
     }
+    // Places read along one path hold its steps, and nothing beside them.
+    const JsonPath deep = JsonPath("list").entry(1).member("deep");
+    const JsonPlaces along(text, &deep);
+    EXPECT_EQ(along.at(JsonPath("list").entry(1)), (TextPlace{3, 5}));
+    EXPECT_EQ(along.at(JsonPath()), (TextPlace{1, 1}));
+    EXPECT_EQ(along.at(JsonPath("list").entry(0)), std::nullopt);
+    EXPECT_EQ(along.at(JsonPath("twice")), std::nullopt);
 }
 
 TEST(FindPlace, CountsCharactersOnLongLinesOfLongLetters) {
