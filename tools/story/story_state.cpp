@@ -193,10 +193,10 @@ const Connection &StoryIndex::class_representative(uint32_t klass) const {
 
 unsigned StoryIndex::tag_width(uint32_t tag) const {
     const std::string &name = tag_names_[tag];
-    // The largest magnitude a tag can reach between moves: its start, every signal's own
-    // change with its largest connection's once, and the largest connection change once more
-    // for each hijack that finishes without a connection.
-    unsigned __int128 bound = magnitude(data_.initial_tags.get(name));
+    // The farthest a tag can move from its start between moves: every signal's own change with
+    // its largest connection's once, and the largest connection change once more for each hijack
+    // that finishes without a connection. A tag that nothing changes takes no bits at all.
+    unsigned __int128 bound = 0;
     uint64_t largest_connection = 0;
     for (const Signal &signal : data_.signals) {
         uint64_t largest_here = 0;
@@ -210,6 +210,8 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
             bound += largest_connection;
     if (bound >= (unsigned __int128)1 << 62)
         return 64;
+    if (bound == 0)
+        return 0;
     return bits_for(static_cast<uint64_t>(bound) * 2 + 1);
 }
 
@@ -237,8 +239,10 @@ void StoryIndex::lay_out_key() {
     for (KeyField &slot : active_fields_)
         slot = field(signal_bits);
     class_field_ = field(bits_for(class_representatives_.size()));
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag)
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
         tag_fields_.push_back(field(tag_width(tag)));
+        tag_starts_.push_back(data_.initial_tags.get(tag_names_[tag]));
+    }
     key_words_ = std::max<size_t>(1, words_for(at));
 }
 
@@ -265,7 +269,9 @@ std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
 //   connections applies them once more, and nothing else of it is ever read;
 // - no notes and no achievements: no rule reads them, so two play-throughs that differ only in
 //   what they collected have the same future; what every move collects is gathered story-wide;
-// - a tag that is absent and a tag at 0, which read the same.
+// - a tag that is absent and a tag at 0, which read the same;
+// - of each tag, only how far it moved from its start: most tags move a few steps from a start
+//   that may be large, and a tag that never moves needs no bits.
 void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
     // Every field has its place worked out beforehand, so none waits for the one before it.
@@ -295,34 +301,33 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_
 
 void StoryIndex::pack_tags(const std::vector<int64_t> &values,
                            const std::vector<uint32_t> &tag_at_place, uint64_t *key) const {
-    // A tag the table lacks reads as 0, which its cleared field already holds.
-    for (size_t place = 0; place < values.size(); ++place) {
-        const uint32_t tag = tag_at_place[place];
-        if (tag == NONE)
-            continue;
-        const KeyField &field = tag_fields_[tag];
-        const uint64_t zigzagged = zigzag(values[place]);
-        if ((zigzagged & field.beyond) != 0)
-            throw_past_width(tag);
-        put(key, field, zigzagged);
-    }
+    // A tag the table lacks reads as 0.
+    std::vector<int64_t> by_number(tag_count(), 0);
+    for (size_t place = 0; place < values.size(); ++place)
+        if (tag_at_place[place] != NONE)
+            by_number[tag_at_place[place]] = values[place];
+    pack_tags_in_number_order(by_number, key);
 }
 
 void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
                                            uint64_t *key) const {
     // Every value is put, and whether one went past its field is asked once, after them all.
     uint64_t past_width = 0;
-    const int64_t *value = values.data();
-    for (const KeyField &field : tag_fields_) {
-        const uint64_t zigzagged = zigzag(*value++);
-        past_width |= zigzagged & field.beyond;
-        put(key, field, zigzagged);
+    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
+        const uint64_t moved = moved_from_start(tag, values[tag]);
+        past_width |= moved & tag_fields_[tag].beyond;
+        put(key, tag_fields_[tag], moved);
     }
     if (past_width == 0)
         return;
     for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        if ((zigzag(values[tag]) & tag_fields_[tag].beyond) != 0)
+        if ((moved_from_start(tag, values[tag]) & tag_fields_[tag].beyond) != 0)
             throw_past_width(tag);
+}
+
+uint64_t StoryIndex::moved_from_start(uint32_t tag, int64_t value) const {
+    return zigzag(static_cast<int64_t>(static_cast<uint64_t>(value) -
+                                       static_cast<uint64_t>(tag_starts_[tag])));
 }
 
 void StoryIndex::throw_past_width(uint32_t tag) const {
@@ -382,7 +387,9 @@ void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
             state.active.push_back(signal - 1);
     state.last_connection = static_cast<uint32_t>(take(key, class_field_)) - 1;
     for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        state.tags[tag] = unzigzag(take(key, tag_fields_[tag]));
+        state.tags[tag] =
+            static_cast<int64_t>(static_cast<uint64_t>(tag_starts_[tag]) +
+                                 static_cast<uint64_t>(unzigzag(take(key, tag_fields_[tag]))));
 }
 
 uint32_t StoryIndex::path_number(int64_t path_id) const {

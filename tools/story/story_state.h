@@ -209,6 +209,8 @@ private:
     void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
                    uint64_t *key) const;
     void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
+    // How far a tag's value lies from its start, with the sign in the lowest bit.
+    uint64_t moved_from_start(uint32_t tag, int64_t value) const;
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
     static uint64_t take(const uint64_t *key, const KeyField &field) {
@@ -232,6 +234,7 @@ private:
     std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
     std::array<KeyField, ACTIVE_LIMIT> active_fields_;
     std::vector<KeyField> tag_fields_;
+    std::vector<int64_t> tag_starts_; // by tag number: its value in a new game
     size_t key_words_ = 0;
 };
 
