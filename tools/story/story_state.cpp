@@ -236,14 +236,27 @@ void StoryIndex::lay_out_key() {
     over_field_ = field(1);
     const unsigned signal_bits = bits_for(data_.signals.size());
     hijack_field_ = field(signal_bits);
-    for (KeyField &slot : active_fields_)
-        slot = field(signal_bits);
+    active_bits_ = signal_bits;
+    active_field_ = field(signal_bits * static_cast<unsigned>(ACTIVE_LIMIT));
     class_field_ = field(bits_for(class_representatives_.size()));
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
-        tag_fields_.push_back(field(tag_width(tag)));
-        tag_starts_.push_back(data_.initial_tags.get(tag_names_[tag]));
-    }
+    lay_out_tags();
+    for (TagBlock &block : tag_blocks_)
+        block.in_key = field(block.width);
     key_words_ = std::max<size_t>(1, words_for(at));
+}
+
+void StoryIndex::lay_out_tags() {
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
+        const unsigned width = tag_width(tag);
+        if (tag_blocks_.empty() || tag_blocks_.back().width + width > 64)
+            tag_blocks_.push_back(TagBlock{tag, tag, 0, {}});
+        TagBlock &block = tag_blocks_.back();
+        // A tag without bits reads nothing, wherever it lies, even past a full block.
+        const unsigned shift = width == 0 ? 0 : block.width;
+        tag_slots_.push_back(TagSlot{data_.initial_tags.get(tag_names_[tag]), ~ones(width), shift});
+        block.width += width;
+        block.end = tag + 1;
+    }
 }
 
 NumberedState StoryIndex::blank_state() const {
@@ -290,8 +303,10 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_
     std::array<uint32_t, ACTIVE_LIMIT> on_offer;
     for (size_t slot = 0; slot < state.active.size(); ++slot)
         insert_in_order(on_offer.data(), slot, signal_number(state.active[slot]) + 1);
+    uint64_t active = 0;
     for (size_t slot = 0; slot < state.active.size(); ++slot)
-        put(key, active_fields_[slot], on_offer[slot]);
+        active |= uint64_t{on_offer[slot]} << (slot * active_bits_);
+    put(key, active_field_, active);
     put(key, class_field_, last_connection + 1);
     if (tag_at_place)
         pack_tags(state.tags.values(), *tag_at_place, key);
@@ -312,22 +327,29 @@ void StoryIndex::pack_tags(const std::vector<int64_t> &values,
 void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
                                            uint64_t *key) const {
     // Every value is put, and whether one went past its field is asked once, after them all.
+    // A block of tags is gathered in a register and put once.
     uint64_t past_width = 0;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag) {
-        const uint64_t moved = moved_from_start(tag, values[tag]);
-        past_width |= moved & tag_fields_[tag].beyond;
-        put(key, tag_fields_[tag], moved);
+    const int64_t *value = values.data();
+    const TagSlot *slot = tag_slots_.data();
+    for (const TagBlock &block : tag_blocks_) {
+        uint64_t bits = 0;
+        for (const TagSlot *end = tag_slots_.data() + block.end; slot != end; ++slot) {
+            const uint64_t moved = moved_from_start(*slot, *value++);
+            past_width |= moved & slot->beyond;
+            bits |= moved << slot->shift;
+        }
+        put(key, block.in_key, bits);
     }
     if (past_width == 0)
         return;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        if ((moved_from_start(tag, values[tag]) & tag_fields_[tag].beyond) != 0)
+    for (uint32_t tag = 0; tag < tag_slots_.size(); ++tag)
+        if ((moved_from_start(tag_slots_[tag], values[tag]) & tag_slots_[tag].beyond) != 0)
             throw_past_width(tag);
 }
 
-uint64_t StoryIndex::moved_from_start(uint32_t tag, int64_t value) const {
-    return zigzag(static_cast<int64_t>(static_cast<uint64_t>(value) -
-                                       static_cast<uint64_t>(tag_starts_[tag])));
+uint64_t StoryIndex::moved_from_start(const TagSlot &slot, int64_t value) {
+    return zigzag(
+        static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(slot.start)));
 }
 
 void StoryIndex::throw_past_width(uint32_t tag) const {
@@ -382,14 +404,19 @@ void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
     state.game_over = take(key, over_field_) != 0;
     state.queued_hijack = static_cast<uint32_t>(take(key, hijack_field_)) - 1;
     state.active.clear();
-    for (const KeyField slot : active_fields_)
-        if (const auto signal = static_cast<uint32_t>(take(key, slot)))
-            state.active.push_back(signal - 1);
+    const uint64_t signal_ones = ones(active_bits_);
+    for (uint64_t active = take(key, active_field_); active != 0; active >>= active_bits_)
+        state.active.push_back(static_cast<uint32_t>(active & signal_ones) - 1);
     state.last_connection = static_cast<uint32_t>(take(key, class_field_)) - 1;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        state.tags[tag] =
-            static_cast<int64_t>(static_cast<uint64_t>(tag_starts_[tag]) +
-                                 static_cast<uint64_t>(unzigzag(take(key, tag_fields_[tag]))));
+    for (const TagBlock &block : tag_blocks_) {
+        const uint64_t bits = take(key, block.in_key);
+        for (uint32_t tag = block.first; tag < block.end; ++tag) {
+            const TagSlot &slot = tag_slots_[tag];
+            const uint64_t moved = (bits >> slot.shift) & ~slot.beyond;
+            state.tags[tag] = static_cast<int64_t>(static_cast<uint64_t>(slot.start) +
+                                                   static_cast<uint64_t>(unzigzag(moved)));
+        }
+    }
 }
 
 uint32_t StoryIndex::path_number(int64_t path_id) const {

@@ -209,8 +209,22 @@ private:
     void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
                    uint64_t *key) const;
     void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
+    // Where a tag lies in its block, and the value it starts from.
+    struct TagSlot {
+        int64_t start;   // its value in a new game
+        uint64_t beyond; // the bits of a value that do not fit its field
+        unsigned shift;  // where it lies in its block
+    };
+    // Tags that follow one another in the key, as many as fit a word: packed in a register and
+    // put into the key at once.
+    struct TagBlock {
+        uint32_t first, end; // tag numbers
+        unsigned width;
+        KeyField in_key;
+    };
+    void lay_out_tags();
     // How far a tag's value lies from its start, with the sign in the lowest bit.
-    uint64_t moved_from_start(uint32_t tag, int64_t value) const;
+    static uint64_t moved_from_start(const TagSlot &slot, int64_t value);
     // Kept out of the packing loop, which seldom needs it.
     [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
     static uint64_t take(const uint64_t *key, const KeyField &field) {
@@ -232,9 +246,12 @@ private:
     // By word of PathSet's bits; empty unless every path id is one that PathSet keeps as a bit.
     std::vector<PathWord> path_words_;
     std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
-    std::array<KeyField, ACTIVE_LIMIT> active_fields_;
-    std::vector<KeyField> tag_fields_;
-    std::vector<int64_t> tag_starts_; // by tag number: its value in a new game
+    // The signals on offer, + 1 each, in ascending order from the lowest bits: `active_bits_`
+    // bits each, 0 past the last.
+    KeyField active_field_;
+    unsigned active_bits_ = 0;
+    std::vector<TagSlot> tag_slots_; // by tag number
+    std::vector<TagBlock> tag_blocks_;
     size_t key_words_ = 0;
 };
 
