@@ -1,6 +1,7 @@
 // A story state through the checker's packed key: every tag value its field can hold comes back
-// as it went in, the widest fields included, one past what a field holds is refused, and a tag
-// that nothing changes holds its start only; and the squeezing of a word down to the bits a
+// as it went in, the widest fields included, one past what a field holds is refused, a tag that
+// nothing changes holds its start only, and the state a move leads to packs over the key it was
+// loaded from as it packs whole; and the squeezing of a word down to the bits a
 // story can set, run by run or a byte at a time.
 #include "engine/content.h"
 #include "story_state.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -73,6 +75,56 @@ TEST_F(PackedKey, TagValuesComeBackAsTheyWentIn) {
 TEST_F(PackedKey, AValuePastItsFieldIsRefused) {
     EXPECT_THROW(round_trip({{"trust", 1000000}}), std::length_error);
     EXPECT_THROW(round_trip({{"trust", -1000000}}), std::length_error);
+}
+
+// Every connection of every signal on offer, and every hijack, from the states a few moves into
+// the story: the key packed over the loaded one is the key of the whole state.
+TEST_F(PackedKey, AMovePacksOverTheLoadedKeyAsTheWholeStatePacks) {
+    EngineSeat seat(index_);
+    std::vector<uint64_t> start(index_.key_words());
+    seat.pack_beginning(start.data());
+    std::vector<std::vector<uint64_t>> keys = {start};
+    size_t moves = 0;
+    for (int depth = 0; depth < 4; ++depth) {
+        std::vector<std::vector<uint64_t>> next;
+        for (const std::vector<uint64_t> &key : keys) {
+            NumberedState loaded = index_.blank_state();
+            auto packs_whole = [&](uint32_t finished) {
+                std::vector<uint64_t> over(index_.key_words()), whole(index_.key_words());
+                seat.pack(finished, over.data());
+                index_.pack(seat.engine().state(), nullptr,
+                            finished == NONE ? loaded.last_connection
+                                             : index_.connection_class(finished),
+                            whole.data());
+                EXPECT_EQ(over, whole);
+                next.push_back(over);
+                ++moves;
+            };
+            seat.load(key.data(), loaded);
+            if (loaded.queued_hijack != NONE) {
+                const Signal &hijack = data_.signals[loaded.queued_hijack];
+                if (seat.engine().make_move({MoveKind::Hijack, &hijack}).end == MoveEnd::Field)
+                    packs_whole(NONE);
+                continue;
+            }
+            for (const uint32_t number : loaded.active) {
+                const Signal &signal = data_.signals[number];
+                for (size_t choice = 0; choice < signal.connections.size(); ++choice) {
+                    seat.engine().set_state(seat.loaded());
+                    const MoveResult accepted =
+                        seat.engine().make_move({MoveKind::Intercept, &signal});
+                    const auto offered = std::find(accepted.offered.begin(), accepted.offered.end(),
+                                                   &signal.connections[choice]);
+                    if (offered == accepted.offered.end())
+                        continue;
+                    seat.engine().make_move({MoveKind::Connect, &signal, *offered});
+                    packs_whole(index_.connection_number(number, choice));
+                }
+            }
+        }
+        keys = std::move(next);
+    }
+    EXPECT_GT(moves, 20u);
 }
 
 TEST_F(PackedKey, ATagThatNothingMovesHoldsItsStartOnly) {

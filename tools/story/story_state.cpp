@@ -287,12 +287,37 @@ std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
 //   that may be large, and a tag that never moves needs no bits.
 void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
-    // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
-    const auto mask = static_cast<uint64_t>(state.mask);
-    if ((mask & ~mask_bits_.settable()) != 0)
+    pack_mask(state.mask, key);
+    pack_progress(state, last_connection, key);
+    if (tag_at_place)
+        pack_tags(state.tags.values(), *tag_at_place, key);
+    else
+        pack_tags_in_number_order(state.tags.values(), key);
+}
+
+void StoryIndex::pack_over(const StoryState &state, const StoryState &base,
+                           const uint64_t *base_key, uint32_t last_connection,
+                           uint64_t *key) const {
+    std::fill(key, key + key_words_, 0);
+    if (state.mask == base.mask)
+        put(key, mask_field_, take(base_key, mask_field_));
+    else
+        pack_mask(state.mask, key);
+    pack_progress(state, last_connection, key);
+    pack_tags_over(state.tags.values(), base.tags.values(), base_key, key);
+}
+
+void StoryIndex::pack_mask(int64_t mask, uint64_t *key) const {
+    const auto bits = static_cast<uint64_t>(mask);
+    if ((bits & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
-    put(key, mask_field_, mask_bits_.squeeze(mask));
+    put(key, mask_field_, mask_bits_.squeeze(bits));
+}
+
+void StoryIndex::pack_progress(const StoryState &state, uint32_t last_connection,
+                               uint64_t *key) const {
+    // Every field has its place worked out beforehand, so none waits for the one before it.
     pack_consumed(state.consumed, key);
     put(key, act_field_, static_cast<uint64_t>(state.act_index));
     put(key, over_field_, state.game_over);
@@ -308,10 +333,6 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_
         active |= uint64_t{on_offer[slot]} << (slot * active_bits_);
     put(key, active_field_, active);
     put(key, class_field_, last_connection + 1);
-    if (tag_at_place)
-        pack_tags(state.tags.values(), *tag_at_place, key);
-    else
-        pack_tags_in_number_order(state.tags.values(), key);
 }
 
 void StoryIndex::pack_tags(const std::vector<int64_t> &values,
@@ -340,20 +361,40 @@ void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
         }
         put(key, block.in_key, bits);
     }
-    if (past_width == 0)
-        return;
+    if (past_width != 0)
+        throw_past_width(values);
+}
+
+void StoryIndex::pack_tags_over(const std::vector<int64_t> &values,
+                                const std::vector<int64_t> &base_values, const uint64_t *base_key,
+                                uint64_t *key) const {
+    // Moves change a tag or two: the others keep the bits they have in the base key.
+    uint64_t past_width = 0;
+    for (const TagBlock &block : tag_blocks_) {
+        uint64_t bits = take(base_key, block.in_key);
+        for (uint32_t tag = block.first; tag < block.end; ++tag) {
+            if (values[tag] == base_values[tag])
+                continue;
+            const TagSlot &slot = tag_slots_[tag];
+            const uint64_t moved = moved_from_start(slot, values[tag]);
+            past_width |= moved & slot.beyond;
+            bits = (bits & ~(~slot.beyond << slot.shift)) | moved << slot.shift;
+        }
+        put(key, block.in_key, bits);
+    }
+    if (past_width != 0)
+        throw_past_width(values);
+}
+
+void StoryIndex::throw_past_width(const std::vector<int64_t> &values) const {
     for (uint32_t tag = 0; tag < tag_slots_.size(); ++tag)
         if ((moved_from_start(tag_slots_[tag], values[tag]) & tag_slots_[tag].beyond) != 0)
-            throw_past_width(tag);
+            throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
 }
 
 uint64_t StoryIndex::moved_from_start(const TagSlot &slot, int64_t value) {
     return zigzag(
         static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(slot.start)));
-}
-
-void StoryIndex::throw_past_width(uint32_t tag) const {
-    throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
 }
 
 StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
@@ -457,7 +498,18 @@ EngineSeat::EngineSeat(const StoryIndex &index)
     }
 }
 
+void EngineSeat::load(const uint64_t *key, NumberedState &state) {
+    index_.unpack(key, state);
+    load_numbered(state);
+    loaded_key_.assign(key, key + index_.key_words());
+}
+
 void EngineSeat::load(const NumberedState &state) {
+    load_numbered(state);
+    loaded_key_.clear();
+}
+
+void EngineSeat::load_numbered(const NumberedState &state) {
     loaded_.mask = state.mask;
     load_tags(state.tags);
     load_consumed(state.consumed);
@@ -518,8 +570,12 @@ void EngineSeat::pack(uint32_t finished, uint64_t *key) {
     tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
     // A table with the names of the one loaded holds the story's tags in number order.
     const bool in_number_order = state.tags.names() == loaded_.tags.names();
-    index_.pack(state, in_number_order ? nullptr : &tag_at_place_,
-                finished != NONE ? index_.connection_class(finished) : loaded_class_, key);
+    const uint32_t last_connection =
+        finished != NONE ? index_.connection_class(finished) : loaded_class_;
+    if (in_number_order && !loaded_key_.empty())
+        index_.pack_over(state, loaded_, loaded_key_.data(), last_connection, key);
+    else
+        index_.pack(state, in_number_order ? nullptr : &tag_at_place_, last_connection, key);
 }
 
 void EngineSeat::pack_beginning(uint64_t *key) {
