@@ -406,13 +406,18 @@ StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
 }
 
 void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
-    if (paths_as_bits()) {
-        // The squeezed words of ids lie one after another where the consumed fields begin.
-        const std::vector<uint64_t> &id_words = consumed.bits();
-        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word)
-            put(key, path_words_[word].in_key, path_words_[word].ids.squeeze(id_words[word]));
+    if (!paths_as_bits()) {
+        pack_consumed_by_number(consumed, key);
         return;
     }
+    // The squeezed words of ids lie one after another where the consumed fields begin.
+    const std::vector<uint64_t> &id_words = consumed.bits();
+    const size_t words = std::min(id_words.size(), path_words_.size());
+    for (size_t word = 0; word < words; ++word)
+        put(key, path_words_[word].in_key, path_words_[word].ids.squeeze(id_words[word]));
+}
+
+void StoryIndex::pack_consumed_by_number(const PathSet &consumed, uint64_t *key) const {
     // The engine lists its paths by ascending id, which is path number order: each word of bits
     // is gathered in a register and put once.
     size_t word = 0;
@@ -566,16 +571,18 @@ void EngineSeat::pack(uint32_t finished, uint64_t *key) {
             gathered_for_[finished] = true;
     }
     const StoryState &state = engine_.state();
-    // Only a tag the story does not number can be new to a loaded table.
-    tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
-    // A table with the names of the one loaded holds the story's tags in number order.
-    const bool in_number_order = state.tags.names() == loaded_.tags.names();
     const uint32_t last_connection =
         finished != NONE ? index_.connection_class(finished) : loaded_class_;
-    if (in_number_order && !loaded_key_.empty())
+    // A table with the names of the one loaded holds the story's tags in number order.
+    if (state.tags.names() != loaded_.tags.names()) {
+        // Only a tag the story does not number can be new to a loaded table.
+        tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
+        index_.pack(state, &tag_at_place_, last_connection, key);
+    } else if (loaded_key_.empty()) {
+        index_.pack(state, nullptr, last_connection, key);
+    } else {
         index_.pack_over(state, loaded_, loaded_key_.data(), last_connection, key);
-    else
-        index_.pack(state, in_number_order ? nullptr : &tag_at_place_, last_connection, key);
+    }
 }
 
 void EngineSeat::pack_beginning(uint64_t *key) {

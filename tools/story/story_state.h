@@ -215,6 +215,8 @@ private:
     // and the hijack queued, and the last connection.
     void pack_progress(const StoryState &state, uint32_t last_connection, uint64_t *key) const;
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
+    // The paths used up by their numbers, for a story whose paths are not all kept as bits.
+    [[gnu::noinline]] void pack_consumed_by_number(const PathSet &consumed, uint64_t *key) const;
     void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
                    uint64_t *key) const;
     void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
