@@ -92,16 +92,19 @@ private:
 // Follows the parser's events and notes where each value begins: after the last event, past
 // white space and the separators "," and ":". (The parser reads one byte beyond a number; that
 // byte is white space, a separator or the end of a container, so the rule still holds.) A
-// member's place is its name's.
+// member's place is its name's. The members and entries of the containers still open wait on a
+// stack, each container's above its parent's, until it closes.
 class PlaceRecorder {
 public:
-    using Numbers = std::unordered_map<JsonPlaces::Child, size_t, JsonPlaces::ChildHash>;
+    using Value = JsonPlaces::Value;
+    using Child = JsonPlaces::Child;
 
     // Records every value, or only those along one path (the top level and each of the path's
     // steps).
-    PlaceRecorder(std::string_view text, const JsonPath *along, std::vector<TextPlace> &places,
-                  Numbers &numbers)
-        : text_(text), along_(along), counter_(text), places_(places), numbers_(numbers) {}
+    PlaceRecorder(std::string_view text, const JsonPath *along, std::vector<Value> &values,
+                  std::vector<Child> &children, std::string &names)
+        : text_(text), along_(along), counter_(text), values_(values), children_(children),
+          names_(names) {}
 
     bool null() { return scalar(); }
     bool boolean(bool) { return scalar(); }
@@ -113,7 +116,7 @@ public:
     bool start_object(size_t) { return open(false); }
     bool start_array(size_t) { return open(true); }
     bool key(Json::string_t &name) {
-        member_ = number(JsonPlaces::Child{open_.back().number, JsonPath::Step(std::move(name))});
+        member_ = kept(JsonPath::Step(name)) ? number_child(name) : NOT_KEPT;
         last_end_ = taken_;
         return true;
     }
@@ -124,12 +127,19 @@ public:
     }
 
     size_t *taken() { return &taken_; }
+    // Settles the containers a fault of the JSON left open, so that the values read before it
+    // are found.
+    void settle_open() {
+        for (; !open_.empty(); open_.pop_back())
+            settle(open_.back());
+    }
 
 private:
     struct Open {
         bool array;
-        size_t number;  // the container's
-        size_t entries; // an array's entries so far
+        size_t number;        // the container's
+        size_t entries;       // an array's entries so far
+        size_t first_waiting; // where its members or entries begin in waiting_
     };
 
     size_t value_start() const {
@@ -139,31 +149,36 @@ private:
         return at;
     }
     // Whether a member or entry of the innermost open container is to be recorded.
-    bool kept(const JsonPlaces::Child &child) const {
+    bool kept(const JsonPath::Step &step) const {
         if (along_ == nullptr)
             return true;
-        const size_t step = open_.size() - 1; // the child's step along the path
-        return child.container != NOT_KEPT && step < along_->steps().size() &&
-               along_->steps()[step] == child.step;
+        const size_t depth = open_.size() - 1; // the child's step along the path
+        return open_.back().number != NOT_KEPT && depth < along_->steps().size() &&
+               along_->steps()[depth] == step;
     }
-    // Numbers the value that begins now, of the container given, and notes its place; a
-    // member given twice is found as its last. NOT_KEPT for a value off the path recorded.
-    size_t number(std::optional<JsonPlaces::Child> child) {
-        if (child && !kept(*child))
-            return NOT_KEPT;
-        const size_t value = places_.size();
-        places_.push_back(counter_.at(value_start()));
-        if (child)
-            numbers_.insert_or_assign(std::move(*child), value);
+    // Numbers the value that begins now and notes its place.
+    size_t number() {
+        values_.push_back({counter_.at(value_start())});
+        return values_.size() - 1;
+    }
+    // Numbers a member or entry of the innermost open container, which it waits with.
+    size_t number_child(std::string_view name = {}) {
+        const size_t value = number();
+        waiting_.push_back({value, names_.size(), name.size()});
+        names_ += name;
         return value;
     }
     size_t begin_value() {
         if (open_.empty())
-            return number(std::nullopt);
+            return number();
         if (!open_.back().array)
             return member_;
         Open &array = open_.back();
-        return number(JsonPlaces::Child{array.number, JsonPath::Step(array.entries++)});
+        if (kept(JsonPath::Step(array.entries++)))
+            return number_child();
+        if (array.number != NOT_KEPT) // holds the place of the entries after it
+            waiting_.push_back({NOT_KEPT});
+        return NOT_KEPT;
     }
     bool scalar() {
         begin_value();
@@ -172,27 +187,49 @@ private:
     }
     bool open(bool array) {
         const size_t value = begin_value();
-        open_.push_back({array, value, 0});
+        open_.push_back({array, value, 0, waiting_.size()});
         last_end_ = taken_;
         return true;
     }
     bool close() {
+        settle(open_.back());
         open_.pop_back();
         last_end_ = taken_;
         return true;
     }
 
-    static constexpr size_t NOT_KEPT = SIZE_MAX;
+    // Moves a closing container's members or entries in with the others, an object's by name; a
+    // member given twice keeps the order of the text (of its numbers), so that its last is found.
+    void settle(const Open &container) {
+        const auto first = waiting_.begin() + static_cast<std::ptrdiff_t>(container.first_waiting);
+        if (!container.array)
+            std::sort(first, waiting_.end(), [this](const Child &a, const Child &b) {
+                const auto order = a.name(names_) <=> b.name(names_);
+                return order == 0 ? a.value < b.value : order < 0;
+            });
+        if (container.number != NOT_KEPT) {
+            Value &value = values_[container.number];
+            value.array = container.array;
+            value.first_child = children_.size();
+            value.children = waiting_.size() - container.first_waiting;
+        }
+        children_.insert(children_.end(), first, waiting_.end());
+        waiting_.erase(first, waiting_.end());
+    }
+
+    static constexpr size_t NOT_KEPT = JsonPlaces::NOT_RECORDED;
 
     std::string_view text_;
     const JsonPath *along_; // the one path whose values are recorded, or null for all
     PlaceCounter counter_;
-    std::vector<TextPlace> &places_;
-    Numbers &numbers_;
+    std::vector<Value> &values_;
+    std::vector<Child> &children_;
+    std::string &names_;
     std::vector<Open> open_;
-    size_t member_ = 0;   // the number of the member whose name was read last
-    size_t taken_ = 0;    // bytes the parser has read
-    size_t last_end_ = 0; // where the last event's token ended
+    std::vector<Child> waiting_; // of the containers still open, innermost last
+    size_t member_ = 0;          // the number of the member whose name was read last
+    size_t taken_ = 0;           // bytes the parser has read
+    size_t last_end_ = 0;        // where the last event's token ended
 };
 
 } // namespace
@@ -237,30 +274,45 @@ TextPlace place_of_offset(std::string_view text, size_t offset) {
             offset - line_start - static_cast<size_t>(continuations) + 1};
 }
 
-size_t JsonPlaces::ChildHash::operator()(const Child &child) const {
-    const size_t step = child.step.index ? std::hash<size_t>()(*child.step.index)
-                                         : std::hash<std::string>()(child.step.key);
-    return step ^ (child.container * 0x9E3779B97F4A7C15ull);
-}
-
 JsonPlaces::JsonPlaces(std::string_view text, const JsonPath *along) {
-    PlaceRecorder recorder(text, along, places_, numbers_);
+    PlaceRecorder recorder(text, along, values_, children_, names_);
     const CountingReader begin(text.data(), recorder.taken());
     const CountingReader end(text.data() + text.size(), recorder.taken());
     Json::sax_parse(begin, end, &recorder);
+    recorder.settle_open();
+}
+
+std::optional<size_t> JsonPlaces::child(const Value &container, const JsonPath::Step &step) const {
+    const auto first = children_.begin() + static_cast<std::ptrdiff_t>(container.first_child);
+    const auto end = first + static_cast<std::ptrdiff_t>(container.children);
+    if (container.array != step.index.has_value())
+        return std::nullopt;
+    if (step.index) {
+        if (*step.index >= container.children || first[*step.index].value == NOT_RECORDED)
+            return std::nullopt;
+        return first[*step.index].value;
+    }
+    // An object's members are sorted by name; of a name given twice, the last is taken.
+    const auto after =
+        std::upper_bound(first, end, step.key, [this](const std::string &key, const Child &member) {
+            return std::string_view(key) < member.name(names_);
+        });
+    if (after == first || std::prev(after)->name(names_) != step.key)
+        return std::nullopt;
+    return std::prev(after)->value;
 }
 
 std::optional<TextPlace> JsonPlaces::at(const JsonPath &path) const {
-    if (places_.empty())
+    if (values_.empty())
         return std::nullopt;
     size_t value = 0;
     for (const JsonPath::Step &step : path.steps()) {
-        const auto found = numbers_.find(Child{value, step});
-        if (found == numbers_.end())
+        const auto found = child(values_[value], step);
+        if (!found)
             return std::nullopt;
-        value = found->second;
+        value = *found;
     }
-    return places_[value];
+    return values_[value].place;
 }
 
 } // namespace zanto

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zanto {
@@ -66,8 +66,9 @@ struct TextPlace {
 TextPlace place_of_offset(std::string_view text, size_t offset);
 
 // The places of every value of a JSON text, read once, for a reader that asks about many. Each
-// value is numbered in the order of the text; a member or entry is found from its container's
-// number, so that a story of thousands of signals is indexed without a path per value.
+// value is numbered in the order of the text, and each container's members and entries lie
+// together in one array, an object's sorted by name: a story of thousands of signals is indexed
+// in a few arrays, without a path or an allocation per value.
 class JsonPlaces {
 public:
     JsonPlaces() = default;
@@ -80,20 +81,33 @@ public:
     // JSON.
     std::optional<TextPlace> at(const JsonPath &path) const;
 
-    // A member or an entry of the value numbered container.
-    struct Child {
-        size_t container;
-        JsonPath::Step step;
+    // The number of an entry that was not recorded, of an array along the path read.
+    static constexpr size_t NOT_RECORDED = SIZE_MAX;
 
-        bool operator==(const Child &) const = default;
+    // A value's place and, for a container, where its members or entries lie in children_.
+    struct Value {
+        TextPlace place;
+        bool array = false;
+        size_t first_child = 0;
+        size_t children = 0;
     };
-    struct ChildHash {
-        size_t operator()(const Child &child) const;
+    // A member or an entry: its value's number and, for a member, where its name lies in names_.
+    struct Child {
+        size_t value;
+        size_t name_at = 0;
+        size_t name_length = 0;
+
+        std::string_view name(std::string_view names) const {
+            return names.substr(name_at, name_length);
+        }
     };
 
 private:
-    std::vector<TextPlace> places_;                        // of each value, the top level first
-    std::unordered_map<Child, size_t, ChildHash> numbers_; // of each member and entry
+    std::optional<size_t> child(const Value &container, const JsonPath::Step &step) const;
+
+    std::vector<Value> values_;   // the top level first
+    std::vector<Child> children_; // each container's together; an object's sorted by name
+    std::string names_;           // the members' names, one after another
 };
 
 } // namespace zanto

@@ -274,6 +274,9 @@ TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
         {JsonPath("twice"), TextPlace{4, 15}},
         {JsonPath("list").entry(2), std::nullopt},
         {JsonPath("absent"), std::nullopt},
+        // An entry of an object, or a member of an array, is not there.
+        {JsonPath().entry(0), std::nullopt},
+        {JsonPath("list").member("0"), std::nullopt},
     };
     const JsonPlaces places(text);
     for (const auto &c : cases) {
@@ -287,6 +290,14 @@ TEST(FindPlace, GivesTheLineAndColumnWhereEachValueBegins) {
     EXPECT_EQ(along.at(JsonPath()), (TextPlace{1, 1}));
     EXPECT_EQ(along.at(JsonPath("list").entry(0)), std::nullopt);
     EXPECT_EQ(along.at(JsonPath("twice")), std::nullopt);
+}
+
+TEST(FindPlace, ValuesBeforeAFaultOfTheJsonAreFound) {
+    const std::string text = "{\"list\": [1, {\"deep\": true}, {\"cut\": ";
+    const JsonPath deep = JsonPath("list").entry(1).member("deep");
+    EXPECT_EQ(JsonPlaces(text).at(deep), (TextPlace{1, 15}));
+    EXPECT_EQ(JsonPlaces(text, &deep).at(deep), (TextPlace{1, 15}));
+    EXPECT_EQ(JsonPlaces(text).at(JsonPath("list").entry(2).member("cut")), (TextPlace{1, 31}));
 }
 
 TEST(FindPlace, CountsCharactersOnLongLinesOfLongLetters) {

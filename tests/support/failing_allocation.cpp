@@ -46,10 +46,23 @@ void *operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Counted as the others, and freed by the same delete (a standard sort takes its buffer so).
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 void operator delete(void *memory) noexcept {
     std::free(memory);
 }
 
 void operator delete(void *memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void *memory, const std::nothrow_t &) noexcept {
     std::free(memory);
 }
