@@ -48,12 +48,4 @@ const std::vector<NumberedItem> *NumberedRules::connections(const Signal &signal
     return index ? &connections_[*index] : nullptr;
 }
 
-const NumberedItem *NumberedRules::connection(const Signal &signal,
-                                              const Connection &connection) const {
-    const std::vector<NumberedItem> *numbered = connections(signal);
-    const std::optional<size_t> index =
-        numbered ? index_in(signal.connections, connection) : std::nullopt;
-    return index ? &(*numbered)[*index] : nullptr;
-}
-
 } // namespace zanto

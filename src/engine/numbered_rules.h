@@ -60,9 +60,10 @@ public:
     // The numbered forms of a signal's connections, in stored order, or nothing when the signal
     // is not one of the content's.
     const std::vector<NumberedItem> *connections(const Signal &signal) const;
-    // The numbered form of a connection, or nothing when it is not one that `signal`, one of the
-    // content's signals, stores.
-    const NumberedItem *connection(const Signal &signal, const Connection &connection) const;
+    // The numbered form of a connection by the indexes of its signal and of it.
+    const NumberedItem &connection_at(size_t signal, size_t index) const {
+        return connections_[signal][index];
+    }
 
 private:
     uint32_t number(const std::string &name);

@@ -218,14 +218,15 @@ private:
     // connection it copies when there is one.
     void finish(const Signal &signal, ConnectionCopy copy, bool hijack,
                 const NumberedItem *numbered = nullptr);
-    // The copy of a stored connection that a switchboard hands out, made once: the copies of a
-    // stored connection are all alike, and never change.
-    ConnectionCopy copy_of_stored(const Signal &signal, const Connection &stored);
+    // Connects through a stored connection: finishes the signal with the copy of it that a
+    // switchboard hands out, made once, since the copies of a stored connection are all alike
+    // and never change, and with its numbered form.
+    void connect(const Signal &signal, const Connection &stored);
 
     NumberedRules numbered_; // the content's rules and tag changes, tags by number
     SignalGates gates_;      // what refresh reads of each signal
     StoryState state_;
-    // By signal, then connection: the copies that copy_of_stored made, none until it makes one.
+    // By signal, then connection: the copies that connect made, none until it makes one.
     std::vector<std::vector<ConnectionCopy>> stored_copies_;
     mutable std::vector<size_t> tag_places_;         // see tag_places
     mutable uint64_t tag_places_names_ = UINT64_MAX; // the names tag_places_ was worked out for

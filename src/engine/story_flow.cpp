@@ -64,8 +64,7 @@ void StoryEngine::make_move(const Move &move, MoveResult &result) {
         accept(signal, result.offered);
         break;
     case MoveKind::Connect:
-        finish(signal, copy_of_stored(signal, *move.connection), signal.hijack,
-               numbered_.connection(signal, *move.connection));
+        connect(signal, *move.connection);
         break;
     case MoveKind::Leave:
         // A hijack's tag changes come only at its finish, and it stays queued to play again.

@@ -92,17 +92,20 @@ void StoryEngine::finish(const Signal &signal, ConnectionCopy copy, bool hijack,
     _consume(signal);
 }
 
-ConnectionCopy StoryEngine::copy_of_stored(const Signal &signal, const Connection &stored) {
-    // Only a connection of the content's own signals keeps its place: any other is copied afresh.
+void StoryEngine::connect(const Signal &signal, const Connection &stored) {
+    // Only a connection of the content's own signals keeps its place and has a numbered form:
+    // any other is copied afresh and read by name.
     const std::optional<size_t> signal_index = index_in(data.signals, signal);
     const std::optional<size_t> index =
         signal_index ? index_in(signal.connections, stored) : std::nullopt;
-    if (!index)
-        return offered_copy(signal, stored);
+    if (!index) {
+        finish(signal, offered_copy(signal, stored), signal.hijack);
+        return;
+    }
     ConnectionCopy &copy = stored_copies_[*signal_index][*index];
     if (!copy)
         copy = offered_copy(signal, stored);
-    return copy;
+    finish(signal, copy, signal.hijack, &numbered_.connection_at(*signal_index, *index));
 }
 
 void StoryEngine::record_connection_rewards(const Connection &connection) {

@@ -39,15 +39,6 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Copies the values of a table with the same names, a handful of numbers: a loop of plain
-// copies beats a call to memcpy.
-void copy_values(const std::vector<int64_t> &from, std::vector<int64_t> &to) {
-    const int64_t *source = from.data();
-    int64_t *target = to.data();
-    for (size_t at = 0, size = from.size(); at < size; ++at)
-        target[at] = source[at];
-}
-
 } // namespace
 
 uint64_t TagTable::new_names() {
@@ -55,11 +46,7 @@ uint64_t TagTable::new_names() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-TagTable &TagTable::operator=(const TagTable &other) {
-    if (names_ != 0 && names_ == other.names_) {
-        copy_values(other.values_, values_);
-        return *this;
-    }
+TagTable &TagTable::assign_names_and_values(const TagTable &other) {
     names_in_order_ = other.names_in_order_;
     values_ = other.values_;
     names_ = other.names_;

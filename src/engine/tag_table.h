@@ -29,7 +29,17 @@ public:
         if (!other.index_.empty())
             index_ = other.index_;
     }
-    TagTable &operator=(const TagTable &other);
+    // A copy of a table with the same names, as the copies of a story's table mostly are,
+    // copies a handful of values in place: a loop of plain copies, in the caller, beats calls.
+    TagTable &operator=(const TagTable &other) {
+        if (names_ == 0 || names_ != other.names_)
+            return assign_names_and_values(other);
+        const int64_t *source = other.values_.data();
+        int64_t *target = values_.data();
+        for (size_t at = 0, size = other.values_.size(); at < size; ++at)
+            target[at] = source[at];
+        return *this;
+    }
     TagTable(TagTable &&other) noexcept;
     TagTable &operator=(TagTable &&other) noexcept;
 
@@ -75,6 +85,7 @@ private:
     // The place of a tag in the table, or size() when the table does not hold it.
     size_t place(std::string_view name) const;
 
+    TagTable &assign_names_and_values(const TagTable &other);
     // A number for a new list of names, never handed out before.
     static uint64_t new_names();
 

@@ -1,12 +1,15 @@
 // A story state through the checker's packed key: every tag value its field can hold comes back
-// as it went in, the widest fields included, and one past what a field holds is refused; and the
-// squeezing of a word down to the bits a story can set, run by run or a byte at a time.
+// as it went in, the widest fields included, one past what a field holds is refused, a tag that
+// nothing changes holds its start only, and the state a move leads to packs over the key it was
+// loaded from as it packs whole; and the squeezing of a word down to the bits a
+// story can set, run by run or a byte at a time.
 #include "engine/content.h"
 #include "story_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -26,17 +29,23 @@ constexpr int64_t HIGHEST = std::numeric_limits<int64_t>::max();
 
 class PackedKey : public ::testing::Test {
 protected:
-    // Crossroads with one more tag, "wide", which starts too large for any narrower field.
+    // Crossroads with two more tags: "wide", which a connection moves too far for any narrower
+    // field, and "still", which nothing moves from its large start.
     static GameData widened(const testing::TempDir &dir) {
         Json story = Json::parse(std::ifstream(CROSSROADS_STORY / "game_data.json"));
-        story["initial_tags"]["wide"] = int64_t{1} << 62;
+        story["initial_tags"]["wide"] = 5;
+        story["initial_tags"]["still"] = STILL_START;
+        story["signals"][1]["connections"][0]["tag_changes"]["wide"] = int64_t{1} << 62;
         return load_game_data(dir.write("game_data.json", story.dump()));
     }
 
-    // Packs a new game's state with the given tag values, and unpacks it again.
+    // Packs a new game's state with the given tag values, the others at their start, and
+    // unpacks it again.
     std::vector<int64_t> round_trip(const std::map<std::string, int64_t> &values) {
         EngineSeat seat(index_);
         NumberedState state = index_.blank_state();
+        for (uint32_t tag = 0; tag < index_.tag_count(); ++tag)
+            state.tags[tag] = data_.initial_tags.get(index_.tag_name(tag));
         for (const auto &[name, value] : values)
             state.tags[index_.tag_number(name)] = value;
         seat.load(state);
@@ -47,6 +56,8 @@ protected:
         EXPECT_EQ(unpacked.tags, state.tags);
         return unpacked.tags;
     }
+
+    static constexpr int64_t STILL_START = int64_t{1} << 40;
 
     testing::TempDir dir_;
     GameData data_ = widened(dir_);
@@ -64,6 +75,62 @@ TEST_F(PackedKey, TagValuesComeBackAsTheyWentIn) {
 TEST_F(PackedKey, AValuePastItsFieldIsRefused) {
     EXPECT_THROW(round_trip({{"trust", 1000000}}), std::length_error);
     EXPECT_THROW(round_trip({{"trust", -1000000}}), std::length_error);
+}
+
+// Every connection of every signal on offer, and every hijack, from the states a few moves into
+// the story: the key packed over the loaded one is the key of the whole state.
+TEST_F(PackedKey, AMovePacksOverTheLoadedKeyAsTheWholeStatePacks) {
+    EngineSeat seat(index_);
+    std::vector<uint64_t> start(index_.key_words());
+    seat.pack_beginning(start.data());
+    std::vector<std::vector<uint64_t>> keys = {start};
+    size_t moves = 0;
+    for (int depth = 0; depth < 4; ++depth) {
+        std::vector<std::vector<uint64_t>> next;
+        for (const std::vector<uint64_t> &key : keys) {
+            NumberedState loaded = index_.blank_state();
+            auto packs_whole = [&](uint32_t finished) {
+                std::vector<uint64_t> over(index_.key_words()), whole(index_.key_words());
+                seat.pack(finished, over.data());
+                index_.pack(seat.engine().state(), nullptr,
+                            finished == NONE ? loaded.last_connection
+                                             : index_.connection_class(finished),
+                            whole.data());
+                EXPECT_EQ(over, whole);
+                next.push_back(over);
+                ++moves;
+            };
+            seat.load(key.data(), loaded);
+            if (loaded.queued_hijack != NONE) {
+                const Signal &hijack = data_.signals[loaded.queued_hijack];
+                if (seat.engine().make_move({MoveKind::Hijack, &hijack}).end == MoveEnd::Field)
+                    packs_whole(NONE);
+                continue;
+            }
+            for (const uint32_t number : loaded.active) {
+                const Signal &signal = data_.signals[number];
+                for (size_t choice = 0; choice < signal.connections.size(); ++choice) {
+                    seat.engine().set_state(seat.loaded());
+                    const MoveResult accepted =
+                        seat.engine().make_move({MoveKind::Intercept, &signal});
+                    const auto offered = std::find(accepted.offered.begin(), accepted.offered.end(),
+                                                   &signal.connections[choice]);
+                    if (offered == accepted.offered.end())
+                        continue;
+                    seat.engine().make_move({MoveKind::Connect, &signal, *offered});
+                    packs_whole(index_.connection_number(number, choice));
+                }
+            }
+        }
+        keys = std::move(next);
+    }
+    EXPECT_GT(moves, 20u);
+}
+
+TEST_F(PackedKey, ATagThatNothingMovesHoldsItsStartOnly) {
+    EXPECT_EQ(round_trip({})[index_.tag_number("still")], STILL_START);
+    for (const int64_t moved : {STILL_START + 1, STILL_START - 1, int64_t{0}})
+        EXPECT_THROW(round_trip({{"still", moved}}), std::length_error) << moved;
 }
 
 // The settable bits of a word, taken one by one: the lowest settable bit goes to bit 0.

@@ -96,7 +96,7 @@ public:
 
     // Makes every move of a state and writes its children's records to `out`.
     void expand(uint32_t state, const uint64_t *key, std::vector<uint64_t> &out) {
-        index_.unpack(key, parent_);
+        seat_.load(key, parent_);
         parent_number_ = state;
         parent_key_ = key;
         out_ = &out;
@@ -104,7 +104,6 @@ public:
         cover(parent_);
         if (parent_.game_over)
             return;
-        seat_.load(parent_);
         mark_held(true);
         if (parent_.queued_hijack != NONE) {
             play_hijack(parent_.queued_hijack);
@@ -561,9 +560,8 @@ std::vector<std::string> StorySearch::witness(const Sighting &sighting) const {
 
 StoryState StorySearch::story_in(uint32_t state) const {
     NumberedState numbered = index_.blank_state();
-    index_.unpack(visited_.key(state), numbered);
     EngineSeat seat(index_);
-    seat.load(numbered);
+    seat.load(visited_.key(state), numbered);
     return seat.engine().state();
 }
 

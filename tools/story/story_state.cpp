@@ -193,10 +193,10 @@ const Connection &StoryIndex::class_representative(uint32_t klass) const {
 
 unsigned StoryIndex::tag_width(uint32_t tag) const {
     const std::string &name = tag_names_[tag];
-    // The largest magnitude a tag can reach between moves: its start, every signal's own
-    // change with its largest connection's once, and the largest connection change once more
-    // for each hijack that finishes without a connection.
-    unsigned __int128 bound = magnitude(data_.initial_tags.get(name));
+    // The farthest a tag can move from its start between moves: every signal's own change with
+    // its largest connection's once, and the largest connection change once more for each hijack
+    // that finishes without a connection. A tag that nothing changes takes no bits at all.
+    unsigned __int128 bound = 0;
     uint64_t largest_connection = 0;
     for (const Signal &signal : data_.signals) {
         uint64_t largest_here = 0;
@@ -210,6 +210,8 @@ unsigned StoryIndex::tag_width(uint32_t tag) const {
             bound += largest_connection;
     if (bound >= (unsigned __int128)1 << 62)
         return 64;
+    if (bound == 0)
+        return 0;
     return bits_for(static_cast<uint64_t>(bound) * 2 + 1);
 }
 
@@ -234,12 +236,27 @@ void StoryIndex::lay_out_key() {
     over_field_ = field(1);
     const unsigned signal_bits = bits_for(data_.signals.size());
     hijack_field_ = field(signal_bits);
-    for (KeyField &slot : active_fields_)
-        slot = field(signal_bits);
+    active_bits_ = signal_bits;
+    active_field_ = field(signal_bits * static_cast<unsigned>(ACTIVE_LIMIT));
     class_field_ = field(bits_for(class_representatives_.size()));
-    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag)
-        tag_fields_.push_back(field(tag_width(tag)));
+    lay_out_tags();
+    for (TagBlock &block : tag_blocks_)
+        block.in_key = field(block.width);
     key_words_ = std::max<size_t>(1, words_for(at));
+}
+
+void StoryIndex::lay_out_tags() {
+    for (uint32_t tag = 0; tag < tag_names_.size(); ++tag) {
+        const unsigned width = tag_width(tag);
+        if (tag_blocks_.empty() || tag_blocks_.back().width + width > 64)
+            tag_blocks_.push_back(TagBlock{tag, tag, 0, {}});
+        TagBlock &block = tag_blocks_.back();
+        // A tag without bits reads nothing, wherever it lies, even past a full block.
+        const unsigned shift = width == 0 ? 0 : block.width;
+        tag_slots_.push_back(TagSlot{data_.initial_tags.get(tag_names_[tag]), ~ones(width), shift});
+        block.width += width;
+        block.end = tag + 1;
+    }
 }
 
 NumberedState StoryIndex::blank_state() const {
@@ -265,15 +282,42 @@ std::vector<uint32_t> StoryIndex::tag_numbers(const TagTable &tags) const {
 //   connections applies them once more, and nothing else of it is ever read;
 // - no notes and no achievements: no rule reads them, so two play-throughs that differ only in
 //   what they collected have the same future; what every move collects is gathered story-wide;
-// - a tag that is absent and a tag at 0, which read the same.
+// - a tag that is absent and a tag at 0, which read the same;
+// - of each tag, only how far it moved from its start: most tags move a few steps from a start
+//   that may be large, and a tag that never moves needs no bits.
 void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
                       uint32_t last_connection, uint64_t *key) const {
-    // Every field has its place worked out beforehand, so none waits for the one before it.
     std::fill(key, key + key_words_, 0);
-    const auto mask = static_cast<uint64_t>(state.mask);
-    if ((mask & ~mask_bits_.settable()) != 0)
+    pack_mask(state.mask, key);
+    pack_progress(state, last_connection, key);
+    if (tag_at_place)
+        pack_tags(state.tags.values(), *tag_at_place, key);
+    else
+        pack_tags_in_number_order(state.tags.values(), key);
+}
+
+void StoryIndex::pack_over(const StoryState &state, const StoryState &base,
+                           const uint64_t *base_key, uint32_t last_connection,
+                           uint64_t *key) const {
+    std::fill(key, key + key_words_, 0);
+    if (state.mask == base.mask)
+        put(key, mask_field_, take(base_key, mask_field_));
+    else
+        pack_mask(state.mask, key);
+    pack_progress(state, last_connection, key);
+    pack_tags_over(state.tags.values(), base.tags.values(), base_key, key);
+}
+
+void StoryIndex::pack_mask(int64_t mask, uint64_t *key) const {
+    const auto bits = static_cast<uint64_t>(mask);
+    if ((bits & ~mask_bits_.settable()) != 0)
         throw std::length_error("the story mask holds a bit that no content sets");
-    put(key, mask_field_, mask_bits_.squeeze(mask));
+    put(key, mask_field_, mask_bits_.squeeze(bits));
+}
+
+void StoryIndex::pack_progress(const StoryState &state, uint32_t last_connection,
+                               uint64_t *key) const {
+    // Every field has its place worked out beforehand, so none waits for the one before it.
     pack_consumed(state.consumed, key);
     put(key, act_field_, static_cast<uint64_t>(state.act_index));
     put(key, over_field_, state.game_over);
@@ -284,49 +328,73 @@ void StoryIndex::pack(const StoryState &state, const std::vector<uint32_t> *tag_
     std::array<uint32_t, ACTIVE_LIMIT> on_offer;
     for (size_t slot = 0; slot < state.active.size(); ++slot)
         insert_in_order(on_offer.data(), slot, signal_number(state.active[slot]) + 1);
+    uint64_t active = 0;
     for (size_t slot = 0; slot < state.active.size(); ++slot)
-        put(key, active_fields_[slot], on_offer[slot]);
+        active |= uint64_t{on_offer[slot]} << (slot * active_bits_);
+    put(key, active_field_, active);
     put(key, class_field_, last_connection + 1);
-    if (tag_at_place)
-        pack_tags(state.tags.values(), *tag_at_place, key);
-    else
-        pack_tags_in_number_order(state.tags.values(), key);
 }
 
 void StoryIndex::pack_tags(const std::vector<int64_t> &values,
                            const std::vector<uint32_t> &tag_at_place, uint64_t *key) const {
-    // A tag the table lacks reads as 0, which its cleared field already holds.
-    for (size_t place = 0; place < values.size(); ++place) {
-        const uint32_t tag = tag_at_place[place];
-        if (tag == NONE)
-            continue;
-        const KeyField &field = tag_fields_[tag];
-        const uint64_t zigzagged = zigzag(values[place]);
-        if ((zigzagged & field.beyond) != 0)
-            throw_past_width(tag);
-        put(key, field, zigzagged);
-    }
+    // A tag the table lacks reads as 0.
+    std::vector<int64_t> by_number(tag_count(), 0);
+    for (size_t place = 0; place < values.size(); ++place)
+        if (tag_at_place[place] != NONE)
+            by_number[tag_at_place[place]] = values[place];
+    pack_tags_in_number_order(by_number, key);
 }
 
 void StoryIndex::pack_tags_in_number_order(const std::vector<int64_t> &values,
                                            uint64_t *key) const {
     // Every value is put, and whether one went past its field is asked once, after them all.
+    // A block of tags is gathered in a register and put once.
     uint64_t past_width = 0;
     const int64_t *value = values.data();
-    for (const KeyField &field : tag_fields_) {
-        const uint64_t zigzagged = zigzag(*value++);
-        past_width |= zigzagged & field.beyond;
-        put(key, field, zigzagged);
+    const TagSlot *slot = tag_slots_.data();
+    for (const TagBlock &block : tag_blocks_) {
+        uint64_t bits = 0;
+        for (const TagSlot *end = tag_slots_.data() + block.end; slot != end; ++slot) {
+            const uint64_t moved = moved_from_start(*slot, *value++);
+            past_width |= moved & slot->beyond;
+            bits |= moved << slot->shift;
+        }
+        put(key, block.in_key, bits);
     }
-    if (past_width == 0)
-        return;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        if ((zigzag(values[tag]) & tag_fields_[tag].beyond) != 0)
-            throw_past_width(tag);
+    if (past_width != 0)
+        throw_past_width(values);
 }
 
-void StoryIndex::throw_past_width(uint32_t tag) const {
-    throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
+void StoryIndex::pack_tags_over(const std::vector<int64_t> &values,
+                                const std::vector<int64_t> &base_values, const uint64_t *base_key,
+                                uint64_t *key) const {
+    // Moves change a tag or two: the others keep the bits they have in the base key.
+    uint64_t past_width = 0;
+    for (const TagBlock &block : tag_blocks_) {
+        uint64_t bits = take(base_key, block.in_key);
+        for (uint32_t tag = block.first; tag < block.end; ++tag) {
+            if (values[tag] == base_values[tag])
+                continue;
+            const TagSlot &slot = tag_slots_[tag];
+            const uint64_t moved = moved_from_start(slot, values[tag]);
+            past_width |= moved & slot.beyond;
+            bits = (bits & ~(~slot.beyond << slot.shift)) | moved << slot.shift;
+        }
+        put(key, block.in_key, bits);
+    }
+    if (past_width != 0)
+        throw_past_width(values);
+}
+
+void StoryIndex::throw_past_width(const std::vector<int64_t> &values) const {
+    for (uint32_t tag = 0; tag < tag_slots_.size(); ++tag)
+        if ((moved_from_start(tag_slots_[tag], values[tag]) & tag_slots_[tag].beyond) != 0)
+            throw std::length_error("tag " + tag_names_[tag] + " went past its packed width");
+}
+
+uint64_t StoryIndex::moved_from_start(const TagSlot &slot, int64_t value) {
+    return zigzag(
+        static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(slot.start)));
 }
 
 StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
@@ -338,13 +406,18 @@ StoryIndex::KeyField StoryIndex::field_at(size_t at, unsigned width) {
 }
 
 void StoryIndex::pack_consumed(const PathSet &consumed, uint64_t *key) const {
-    if (paths_as_bits()) {
-        // The squeezed words of ids lie one after another where the consumed fields begin.
-        const std::vector<uint64_t> &id_words = consumed.bits();
-        for (size_t word = 0; word < std::min(id_words.size(), path_words_.size()); ++word)
-            put(key, path_words_[word].in_key, path_words_[word].ids.squeeze(id_words[word]));
+    if (!paths_as_bits()) {
+        pack_consumed_by_number(consumed, key);
         return;
     }
+    // The squeezed words of ids lie one after another where the consumed fields begin.
+    const std::vector<uint64_t> &id_words = consumed.bits();
+    const size_t words = std::min(id_words.size(), path_words_.size());
+    for (size_t word = 0; word < words; ++word)
+        put(key, path_words_[word].in_key, path_words_[word].ids.squeeze(id_words[word]));
+}
+
+void StoryIndex::pack_consumed_by_number(const PathSet &consumed, uint64_t *key) const {
     // The engine lists its paths by ascending id, which is path number order: each word of bits
     // is gathered in a register and put once.
     size_t word = 0;
@@ -377,12 +450,19 @@ void StoryIndex::unpack(const uint64_t *key, NumberedState &state) const {
     state.game_over = take(key, over_field_) != 0;
     state.queued_hijack = static_cast<uint32_t>(take(key, hijack_field_)) - 1;
     state.active.clear();
-    for (const KeyField slot : active_fields_)
-        if (const auto signal = static_cast<uint32_t>(take(key, slot)))
-            state.active.push_back(signal - 1);
+    const uint64_t signal_ones = ones(active_bits_);
+    for (uint64_t active = take(key, active_field_); active != 0; active >>= active_bits_)
+        state.active.push_back(static_cast<uint32_t>(active & signal_ones) - 1);
     state.last_connection = static_cast<uint32_t>(take(key, class_field_)) - 1;
-    for (uint32_t tag = 0; tag < tag_fields_.size(); ++tag)
-        state.tags[tag] = unzigzag(take(key, tag_fields_[tag]));
+    for (const TagBlock &block : tag_blocks_) {
+        const uint64_t bits = take(key, block.in_key);
+        for (uint32_t tag = block.first; tag < block.end; ++tag) {
+            const TagSlot &slot = tag_slots_[tag];
+            const uint64_t moved = (bits >> slot.shift) & ~slot.beyond;
+            state.tags[tag] = static_cast<int64_t>(static_cast<uint64_t>(slot.start) +
+                                                   static_cast<uint64_t>(unzigzag(moved)));
+        }
+    }
 }
 
 uint32_t StoryIndex::path_number(int64_t path_id) const {
@@ -423,7 +503,18 @@ EngineSeat::EngineSeat(const StoryIndex &index)
     }
 }
 
+void EngineSeat::load(const uint64_t *key, NumberedState &state) {
+    index_.unpack(key, state);
+    load_numbered(state);
+    loaded_key_.assign(key, key + index_.key_words());
+}
+
 void EngineSeat::load(const NumberedState &state) {
+    load_numbered(state);
+    loaded_key_.clear();
+}
+
+void EngineSeat::load_numbered(const NumberedState &state) {
     loaded_.mask = state.mask;
     load_tags(state.tags);
     load_consumed(state.consumed);
@@ -480,12 +571,18 @@ void EngineSeat::pack(uint32_t finished, uint64_t *key) {
             gathered_for_[finished] = true;
     }
     const StoryState &state = engine_.state();
-    // Only a tag the story does not number can be new to a loaded table.
-    tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
+    const uint32_t last_connection =
+        finished != NONE ? index_.connection_class(finished) : loaded_class_;
     // A table with the names of the one loaded holds the story's tags in number order.
-    const bool in_number_order = state.tags.names() == loaded_.tags.names();
-    index_.pack(state, in_number_order ? nullptr : &tag_at_place_,
-                finished != NONE ? index_.connection_class(finished) : loaded_class_, key);
+    if (state.tags.names() != loaded_.tags.names()) {
+        // Only a tag the story does not number can be new to a loaded table.
+        tag_at_place_.resize(std::max(tag_at_place_.size(), state.tags.size()), NONE);
+        index_.pack(state, &tag_at_place_, last_connection, key);
+    } else if (loaded_key_.empty()) {
+        index_.pack(state, nullptr, last_connection, key);
+    } else {
+        index_.pack_over(state, loaded_, loaded_key_.data(), last_connection, key);
+    }
 }
 
 void EngineSeat::pack_beginning(uint64_t *key) {

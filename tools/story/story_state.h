@@ -145,6 +145,11 @@ public:
     // cannot be packed.
     void pack(const StoryState &state, const std::vector<uint32_t> *tag_at_place,
               uint32_t last_connection, uint64_t *key) const;
+    // Packs a state whose tag table holds the names of the table of `base`, a state packed as
+    // `base_key`, in number order: what the state holds as `base` does keeps its bits from
+    // `base_key`. What moves from a loaded state lead to is packed this way.
+    void pack_over(const StoryState &state, const StoryState &base, const uint64_t *base_key,
+                   uint32_t last_connection, uint64_t *key) const;
     void unpack(const uint64_t *key, NumberedState &state) const;
     // An empty state of the right sizes.
     NumberedState blank_state() const;
@@ -205,12 +210,37 @@ private:
         if (field.crosses)
             key[field.word + 1] |= value >> (64 - field.shift);
     }
+    void pack_mask(int64_t mask, uint64_t *key) const;
+    // Everything but the mask and the tags: the paths used up, the act, the signals on offer
+    // and the hijack queued, and the last connection.
+    void pack_progress(const StoryState &state, uint32_t last_connection, uint64_t *key) const;
     void pack_consumed(const PathSet &consumed, uint64_t *key) const;
+    // The paths used up by their numbers, for a story whose paths are not all kept as bits.
+    [[gnu::noinline]] void pack_consumed_by_number(const PathSet &consumed, uint64_t *key) const;
     void pack_tags(const std::vector<int64_t> &values, const std::vector<uint32_t> &tag_at_place,
                    uint64_t *key) const;
     void pack_tags_in_number_order(const std::vector<int64_t> &values, uint64_t *key) const;
+    void pack_tags_over(const std::vector<int64_t> &values, const std::vector<int64_t> &base_values,
+                        const uint64_t *base_key, uint64_t *key) const;
+    // Where a tag lies in its block, and the value it starts from.
+    struct TagSlot {
+        int64_t start;   // its value in a new game
+        uint64_t beyond; // the bits of a value that do not fit its field
+        unsigned shift;  // where it lies in its block
+    };
+    // Tags that follow one another in the key, as many as fit a word: packed in a register and
+    // put into the key at once.
+    struct TagBlock {
+        uint32_t first, end; // tag numbers
+        unsigned width;
+        KeyField in_key;
+    };
+    void lay_out_tags();
+    // How far a tag's value lies from its start, with the sign in the lowest bit.
+    static uint64_t moved_from_start(const TagSlot &slot, int64_t value);
     // Kept out of the packing loop, which seldom needs it.
-    [[noreturn, gnu::noinline, gnu::cold]] void throw_past_width(uint32_t tag) const;
+    // Throws for the first of the tags, by number, that went past its field.
+    [[gnu::noinline, gnu::cold]] void throw_past_width(const std::vector<int64_t> &values) const;
     static uint64_t take(const uint64_t *key, const KeyField &field) {
         uint64_t value = key[field.word] >> field.shift;
         if (field.crosses)
@@ -230,8 +260,12 @@ private:
     // By word of PathSet's bits; empty unless every path id is one that PathSet keeps as a bit.
     std::vector<PathWord> path_words_;
     std::vector<KeyField> consumed_fields_; // 64 paths each, one after another
-    std::array<KeyField, ACTIVE_LIMIT> active_fields_;
-    std::vector<KeyField> tag_fields_;
+    // The signals on offer, + 1 each, in ascending order from the lowest bits: `active_bits_`
+    // bits each, 0 past the last.
+    KeyField active_field_;
+    unsigned active_bits_ = 0;
+    std::vector<TagSlot> tag_slots_; // by tag number
+    std::vector<TagBlock> tag_blocks_;
     size_t key_words_ = 0;
 };
 
@@ -246,6 +280,9 @@ public:
     StoryEngine &engine() { return engine_; }
     // Puts a state into the engine.
     void load(const NumberedState &state);
+    // Unpacks a key into `state` and puts it into the engine: the moves made from it are packed
+    // over the key.
+    void load(const uint64_t *key, NumberedState &state);
     // The state last loaded, as the engine held it.
     const StoryState &loaded() const { return loaded_; }
     // Reads the engine after moves into a packed key and gathers what the moves collected.
@@ -261,6 +298,7 @@ public:
     const BitWords &collected_achievements() const { return collected_achievements_; }
 
 private:
+    void load_numbered(const NumberedState &state);
     void load_tags(const std::vector<int64_t> &tags);
     void load_consumed(const BitWords &consumed);
     void load_last_connection(uint32_t klass);
@@ -271,6 +309,7 @@ private:
     std::vector<ConnectionCopy> representatives_; // by class, this seat's own copies
     StoryState loaded_;                  // the state last loaded, kept to load the next over it
     uint32_t loaded_class_ = NONE;       // class of its last connection
+    std::vector<uint64_t> loaded_key_;   // its key, when it was loaded from one
     std::vector<uint32_t> tag_at_place_; // tag number of each place in a loaded tag table
     std::vector<uint64_t> id_words_;     // used-up paths as PathSet's bits, while loading
     BitWords collected_notes_, collected_achievements_;
