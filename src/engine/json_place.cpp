@@ -235,20 +235,25 @@ private:
 } // namespace
 
 JsonPath JsonPath::member(std::string key) const {
-    JsonPath path = *this;
-    path.push(std::move(key));
-    return path;
+    return joined({}, Step(std::move(key)));
 }
 
 JsonPath JsonPath::entry(size_t index) const {
-    JsonPath path = *this;
-    path.push(index);
-    return path;
+    return joined({}, Step(index));
 }
 
 JsonPath JsonPath::joined(const JsonPath &below) const {
-    JsonPath path = *this;
-    path.steps_.insert(path.steps_.end(), below.steps_.begin(), below.steps_.end());
+    return joined(below.steps_, std::nullopt);
+}
+
+// Sized once: a copy grown afterwards would be allocated and its steps copied twice.
+JsonPath JsonPath::joined(std::span<const Step> below, std::optional<Step> last) const {
+    JsonPath path;
+    path.steps_.reserve(steps_.size() + below.size() + (last ? 1 : 0));
+    path.steps_.insert(path.steps_.end(), steps_.begin(), steps_.end());
+    path.steps_.insert(path.steps_.end(), below.begin(), below.end());
+    if (last)
+        path.steps_.push_back(std::move(*last));
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     bool operator<(const JsonPath &other) const { return steps_ < other.steps_; }
 
 private:
+    // This path, then the steps below, then the last step when there is one.
+    JsonPath joined(std::span<const Step> below, std::optional<Step> last) const;
+
     std::vector<Step> steps_;
 };
 
